@@ -16,6 +16,7 @@ struct TFileImage;
 namespace lines {
 
 constexpr int kTriggerCount = 25;
+constexpr int kLineSlots = 500;
 constexpr int kTrunkSlots = 200;
 
 // The triggers of a line, numbered as the group record numbers them.
