@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -14,6 +17,7 @@
 
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
+#include "cli/set_command.h"
 #include "engine/clock.h"
 #include "engine/main_class.h"
 #include "engine/status.h"
@@ -425,6 +429,83 @@ int RunDiff(const TCommon& common, const std::string& a, const std::string& b, c
     return lines.empty() ? kOk : kFailed;
 }
 
+// The names files a command is about to rewrite, as they were, to put back on a failure.
+class TNamesBackup {
+public:
+    void Keep(const std::string& path) {
+        if (saved_.count(path)) return;
+        std::ifstream in(path, std::ios::binary);
+        saved_[path] = in ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
+    }
+    void Restore() const {
+        std::error_code ec;
+        for (const auto& [path, bytes] : saved_) {
+            if (bytes) ReplaceFile(path, *bytes);
+            else fs::remove(path, ec);
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+int RunSet(const TCommon& common, const std::string& file, const std::string& out, const std::string& patchPath,
+           const std::vector<std::string>& assignments, bool force) {
+    std::vector<TAssignment> list;
+    std::string error;
+    if (!patchPath.empty()) {
+        std::ifstream in(patchPath, std::ios::binary);
+        if (!in) throw TUsageError{"cannot read " + patchPath};
+        const TJson patch = TJson::parse(in, nullptr, false);
+        if (patch.is_discarded()) throw TUsageError{patchPath + " is not JSON"};
+        if (!PatchAssignments(patch, list, error)) throw TUsageError{error};
+    }
+    for (const std::string& text : assignments) {
+        TAssignment a;
+        if (!ParseAssignment(text, a, error)) throw TUsageError{error};
+        list.push_back(std::move(a));
+    }
+    std::error_code ec;
+    if (fs::exists(out, ec) && fs::equivalent(out, file, ec) && !force) {
+        Say(out + " is the file being edited; --force replaces it and keeps the old one as ats.bak");
+        return kFailed;
+    }
+    if (RefuseExisting(out, force)) return kFailed;
+
+    TConsoleUI ui;
+    TLoadedFile loaded;
+    if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
+    const TSetOutcome outcome =
+        ApplyAssignments(*loaded.engine, *loaded.data, loaded.files.Status, loaded.selection, list);
+    if (outcome.code != TSetOutcome::Accepted) {
+        Say(outcome.message + "; nothing written");
+        return outcome.code == TSetOutcome::NotEditable ? kUsage : kFailed;
+    }
+
+    // Names go where the windows keep them, and come back out if the file cannot be saved.
+    TNamesBackup backup;
+    if (!outcome.names.empty()) {
+        TNamesList names(common.WorkDir());
+        for (const TNameChange& n : outcome.names) backup.Keep(names.PathOf(n.File));
+        bool failed = names.WriteFailed();
+        for (const TNameChange& n : outcome.names)
+            if (!failed && names.StoreName(n.File, n.Index, n.Name) != 0) failed = true;
+        if (failed) {
+            backup.Restore();
+            Say("the names files in " + names.BaseFolder() + " cannot be written; nothing written");
+            return kFailed;
+        }
+    }
+    ApplySelection(loaded.selection, *loaded.data);
+    // The backup of a replaced file goes where the save panel keeps it.
+    loaded.engine->Identity.WorkDir = common.WorkDir();
+    if (!SaveTables(*loaded.engine, *loaded.data, out, force, ui)) {
+        backup.Restore();
+        return kFailed;
+    }
+    return kOk;
+}
+
 std::vector<std::string> SplitBoards(const std::string& list) {
     std::vector<std::string> boards;
     std::string::size_type from = 0;
@@ -550,6 +631,22 @@ int main(int argc, char** argv) {
     diff->add_option("--tables", tables, "tables to compare");
     diff->footer("Exit code 0 when equal, 1 when they differ.");
 
+    std::string patch;
+    std::vector<std::string> assignments;
+    auto* set = app.add_subcommand("set", "change fields of a configuration file through the editors' rules");
+    AddWorkdir(*set, common);
+    set->add_option("FILE", file, "configuration file to edit")->required();
+    set->add_option("--out", fileB, "configuration file to write")->required();
+    set->add_option("--json", patch, "a JSON patch in the shape of dump's output");
+    set->add_flag("--force", force, "replace an existing file (the old one becomes ats.bak)");
+    set->add_option("ASSIGNMENT", assignments, "TABLE.NUMBER.FIELD=VALUE or TABLE.FIELD=VALUE, applied after the patch");
+    set->footer(
+        "A record is named by the Number dump prints (a line's or trunk's directory number, a group 10-29),\n"
+        "a field by dump's name (Trigger.DTMF_ON). Numbers and flags are numbers, lists JSON arrays\n"
+        "(groups.12.CallString=[210,203,215]), texts literal unless given as a JSON string in double quotes.\n"
+        "Every change goes through the rule of the window that edits it. Exit 1: a value was refused,\n"
+        "nothing written; exit 2: a field no window edits was changed, or a usage error.");
+
     auto* create = app.add_subcommand("new", "build a configuration file without an exchange (the constructor)");
     AddWorkdir(*create, common);
     create->add_option("--model", model, "KVT700, KVT250, RD32 or RD16")
@@ -582,6 +679,7 @@ int main(int argc, char** argv) {
         if (*write) return RunWrite(common, file, SelectionOf(tables), explicitTables, force, verify);
         if (*dump) return RunDump(common, file, SelectionOf(tables), explicitTables);
         if (*diff) return RunDiff(common, file, fileB, SelectionOf(tables), explicitTables);
+        if (*set) return RunSet(common, file, fileB, patch, assignments, force);
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);
     } catch (const TUsageError& e) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/fields.h"
 #include "files/config_file.h"
 #include "link/codecs.h"
 #include "phonebooks/book_numbers.h"
@@ -65,33 +66,37 @@ void ApplySelection(const TSelection& selection, TDataStream& data) {
     for (const TCliTable& t : kCliTables) data.*t.selected = selection[t.index];
 }
 
-namespace {
-
-// clang-format off
-constexpr const char* kTriggerNames[lines::kTriggerCount] = {
-    "SecondJoining_OFF", "DTMF_ON", "RequiresCallSignal_OFF", "Df01", "Df02", "Df03", "Df04", "Redirect_OFF",
-    "NonWorry_ON", "GGSUse_OFF", "UsePipeOfOrder_OFF", "InterceptVoidCall_OFF", "AllGGSUse_ON", "SLOutput_OFF",
-    "MGOutput_OFF", "MNOutput_OFF", "AutoDialer_OFF", "FAXRegime_ON", "RusSTA_ON", "w_extnum_1th",
-    "w_extnum_2th", "w_extnum_3th", "w_extnum_4th", "w_extnum_5th", "b_extnum",
-};
-// clang-format on
-
-TJson Triggers(const std::array<std::uint8_t, lines::kTriggerCount>& values) {
-    TJson out = TJson::object();
-    for (int k = 0; k < lines::kTriggerCount; ++k) out[kTriggerNames[k]] = values[static_cast<std::size_t>(k)];
-    return out;
+TJson ValueJson(const TFieldValue& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    if (const auto* t = std::get_if<std::string>(&v)) return *t;
+    return std::get<std::vector<std::int64_t>>(v);
 }
 
-// A trunk flag array as the numbers of the trunks it marks.
-TJson MarkedTrunks(const std::string& model, const std::array<std::uint8_t, lines::kTrunkSlots>& flags) {
+void PutField(TJson& record, const std::string& name, TJson value) {
+    // "Trigger.DTMF_ON" sits in the object "Trigger".
+    TJson* at = &record;
+    std::string::size_type from = 0;
+    for (auto dot = name.find('.'); dot != std::string::npos; dot = name.find('.', from)) {
+        at = &(*at)[name.substr(from, dot - from)];
+        from = dot + 1;
+    }
+    (*at)[name.substr(from)] = std::move(value);
+}
+
+TJson DeclaredTable(const TTableFields& fields, const TEditContext& c, const TDataStream& d) {
     TJson out = TJson::array();
-    for (int t = 0; t < lines::kTrunkSlots; ++t) {
-        if (!flags[static_cast<std::size_t>(t)]) continue;
-        const int number = TrunkIndexToNumber(model, t);
-        out.push_back(number > 0 ? number : t);
+    const auto& info = fields.Fields();
+    for (int number : fields.Numbers(c, d)) {
+        TJson r = TJson::object();
+        const auto values = fields.Values(c, d, number);
+        for (std::size_t k = 0; k < info.size(); ++k)
+            if (values[k]) PutField(r, info[k].Name, ValueJson(*values[k]));
+        out.push_back(std::move(r));
     }
     return out;
 }
+
+namespace {
 
 std::string TimeText(const TTimeOfDay& t) {
     char text[16];
@@ -132,92 +137,6 @@ public:
         for (const TPortPtr& p : d_.Ports)
             if (p && p->Number == number) return p.get();
         return nullptr;
-    }
-
-    TJson Lines() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(e_.Identity.LineCount, static_cast<int>(d_.Lines.size()));
-        for (int i = 0; i < n; ++i) {
-            const TAL& l = d_.Lines[static_cast<std::size_t>(i)];
-            const int number = LineIndexToNumber(model_, i);
-            TJson r;
-            r["Number"] = number;
-            AddPortName(r, number);
-            r["Trigger"] = Triggers(l.Trigger);
-            r["TriggerOwn"] = Triggers(l.TriggerOwn);
-            r["SLOff"] = MarkedTrunks(model_, l.SLOff);
-            r["SLOffOwn"] = MarkedTrunks(model_, l.SLOffOwn);
-            r["Priority"] = l.Priority;
-            r["GGSNumber"] = l.GGSNumber;
-            r["GroupIndex"] = l.GroupIndex;
-            r["DirectCall"] = l.DirectCall;
-            // The program number lives in the port's own line record.
-            const TPort* port = PortOf(number);
-            r["ProgramNumber"] = port ? port->Line.ProgramNumber : l.ProgramNumber;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
-    TJson Trunks() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(e_.Identity.TrunkCount, static_cast<int>(d_.Trunks.size()));
-        for (int t = 0; t < n; ++t) {
-            const TSL& s = d_.Trunks[static_cast<std::size_t>(t)];
-            const int number = TrunkIndexToNumber(model_, t);
-            TJson r;
-            r["Number"] = number;
-            AddPortName(r, number);
-            r["Dir01"] = s.Dir01;
-            r["Dir02"] = s.Dir02;
-            r["Dir03"] = s.Dir03;
-            r["Dir04"] = s.Dir04;
-            r["Dir05"] = s.Dir05;
-            r["OutgoingCall"] = s.OutgoingCall;
-            r["Dir9"] = s.Dir9;
-            r["AutoOFFSL"] = s.AutoOFFSL;
-            r["FAX"] = s.FAX;
-            r["TarINCall"] = s.TarINCall;
-            r["ToneDial"] = s.ToneDial;
-            r["ReplacementSignal"] = s.ReplacementSignal;
-            r["RetreatInCall"] = s.RetreatInCall;
-            r["DISA"] = s.DISA;
-            r["NotInterCityTar"] = s.NotInterCityTar;
-            r["OFFDISAForRetreatSignal"] = s.OFFDISAForRetreatSignal;
-            r["SignalToSLForDISA"] = s.SignalToSLForDISA;
-            r["ActivePauseAfter8"] = s.ActivePauseAfter8;
-            r["DayTable"] = s.DayTable;
-            r["NightTable"] = s.NightTable;
-            r["MGDigit"] = s.MGDigit;
-            r["SLType"] = s.SLType;
-            r["AutoDial"] = s.AutoDial;
-            r["BlockedWith"] = s.BlockedWith;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
-    TJson Groups() const {
-        TJson out = TJson::array();
-        for (int g = 0; g < groups::kSlots; ++g) {
-            const TGroup& s = d_.Groups[static_cast<std::size_t>(g)];
-            TJson r;
-            r["Number"] = groups::kFirstNumber + g;
-            AddName(r, TNameFile(TNameKind::Groups), g);
-            r["Trigger"] = Triggers(s.Trigger);
-            r["Priority"] = s.Priority;
-            r["GGSNumber"] = s.GGSNumber;
-            r["DirectCall"] = s.DirectCall;
-            r["CallString"] = s.CallString;
-            r["CallStringCount"] = s.CallStringCount;
-            r["DayTable"] = s.DayTable;
-            r["NightTable"] = s.NightTable;
-            r["Intercept"] = s.Intercept;
-            r["InterceptCount"] = s.InterceptCount;
-            r["SLOff"] = MarkedTrunks(model_, s.SLOff);
-            out.push_back(std::move(r));
-        }
-        return out;
     }
 
     TJson Directions() const {
@@ -421,10 +340,8 @@ public:
     }
 
     TJson Table(TTableIndex table) const {
+        if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
-            case kTabLines: return Lines();
-            case kTabTrunks: return Trunks();
-            case kTabGroups: return Groups();
             case kTabDirections: return Directions();
             case kTabAllSys: return AllSys();
             case kTabIntercoms: return Intercoms();
@@ -438,7 +355,7 @@ public:
             case kTabSTAKeys: return STAKeys();
             case kTabTimeSettings: return TimeSettings();
             case kTabBWBooks: return BWBooks();
-            case kTableCount: break;
+            default: break;
         }
         return {};
     }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fields.h"
 #include "engine/main_class.h"
 
 namespace stanset {
@@ -34,6 +35,12 @@ TSelection AllTables();
 bool ParseTables(const std::string& list, TSelection& selection, std::string& error);
 // The selection into the model's selection flags.
 void ApplySelection(const TSelection& selection, TDataStream& data);
+
+TJson ValueJson(const TFieldValue& v);
+// A field into a record; a dotted name goes into the object its first part names.
+void PutField(TJson& record, const std::string& name, TJson value);
+// The records of a table with declared fields, as dump prints them.
+TJson DeclaredTable(const TTableFields& fields, const TEditContext& c, const TDataStream& d);
 
 TJson IdentityJson(const TRWFileStatus& status);
 // "identity", then one key per selected table with its decoded records; names come from

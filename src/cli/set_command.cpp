@@ -1,0 +1,263 @@
+#include "cli/set_command.h"
+
+#include <algorithm>
+#include <map>
+
+#include "files/config_file.h"
+
+namespace stanset::cli {
+
+namespace {
+
+std::pair<std::string, std::string> SplitFirst(const std::string& text) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) return {text, {}};
+    return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+// A record of a list is known by its entry label or number, as diff knows it.
+std::string KeyOf(const TJson& record) {
+    for (const char* key : {"Entry", "Number", "Parameter"}) {
+        const auto it = record.find(key);
+        if (it != record.end()) return it->is_string() ? it->get<std::string>() : it->dump();
+    }
+    return {};
+}
+
+// Nested objects flattened to dotted names: {"Trigger": {"DTMF_ON": 1}} -> "Trigger.DTMF_ON".
+void Flatten(const TJson& object, const std::string& prefix, std::vector<std::pair<std::string, TJson>>& out) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string name = prefix.empty() ? it.key() : prefix + "." + it.key();
+        if (it->is_object()) Flatten(*it, name, out);
+        else out.emplace_back(name, *it);
+    }
+}
+
+const TJson* Navigate(const TJson& record, const std::string& path) {
+    const TJson* at = &record;
+    std::string rest = path;
+    while (!rest.empty()) {
+        auto [head, tail] = SplitFirst(rest);
+        if (!at->is_object()) return nullptr;
+        const auto it = at->find(head);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        rest = tail;
+    }
+    return at;
+}
+
+// The VALUE of an assignment read as the shape of the value it replaces.
+bool Interpret(const TAssignment& a, bool wantText, TJson& out, std::string& error) {
+    if (!a.raw) {
+        out = a.json;
+        return true;
+    }
+    const std::string& raw = *a.raw;
+    if (wantText) {
+        // Literal text, unless it is a JSON string in double quotes.
+        if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+            const TJson parsed = TJson::parse(raw, nullptr, false);
+            if (parsed.is_string()) {
+                out = parsed;
+                return true;
+            }
+        }
+        out = raw;
+        return true;
+    }
+    out = TJson::parse(raw, nullptr, false);
+    if (out.is_discarded()) {
+        error = a.source + ": \"" + raw + "\" is not a number or a JSON list";
+        return false;
+    }
+    return true;
+}
+
+// The JSON value as the declared type; false when it has another shape.
+bool ToFieldValue(const TJson& v, TFieldType type, TFieldValue& out) {
+    switch (type) {
+        case TFieldType::Number:
+            if (!v.is_number_integer()) return false;
+            out = v.get<std::int64_t>();
+            return true;
+        case TFieldType::Text:
+            if (!v.is_string()) return false;
+            out = v.get<std::string>();
+            return true;
+        case TFieldType::NumberList: {
+            if (!v.is_array()) return false;
+            std::vector<std::int64_t> list;
+            for (const TJson& x : v) {
+                if (!x.is_number_integer()) return false;
+                list.push_back(x.get<std::int64_t>());
+            }
+            out = std::move(list);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* TypeText(TFieldType type) {
+    switch (type) {
+        case TFieldType::Number: return "a whole number";
+        case TFieldType::Text: return "a text";
+        case TFieldType::NumberList: return "a list of numbers";
+    }
+    return "";
+}
+
+const TCliTable* TableNamed(const std::string& name) {
+    for (const TCliTable& t : kCliTables)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+struct TStaged {
+    std::vector<std::string> sources;
+    TFieldChanges changes;
+};
+
+}  // namespace
+
+bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error) {
+    const auto eq = text.find('=');
+    const auto [table, path] = SplitFirst(eq == std::string::npos ? text : text.substr(0, eq));
+    if (eq == std::string::npos || table.empty() || path.empty() || path.back() == '.') {
+        error = "\"" + text + "\": an assignment is TABLE.NUMBER.FIELD=VALUE or TABLE.FIELD=VALUE";
+        return false;
+    }
+    out = TAssignment{text, table, path, text.substr(eq + 1), {}};
+    return true;
+}
+
+bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::string& error) {
+    if (!patch.is_object()) {
+        error = "a patch is a JSON object in the shape of dump's output";
+        return false;
+    }
+    for (auto t = patch.begin(); t != patch.end(); ++t) {
+        auto add = [&](const std::string& prefix, const TJson& record) {
+            std::vector<std::pair<std::string, TJson>> fields;
+            Flatten(record, "", fields);
+            for (auto& [name, value] : fields) {
+                const std::string path = prefix.empty() ? name : prefix + "." + name;
+                out.push_back({t.key() + "." + path + " (patch)", t.key(), path, std::nullopt, std::move(value)});
+            }
+        };
+        if (t->is_object()) {
+            add({}, *t);
+        } else if (t->is_array()) {
+            for (const TJson& record : *t) {
+                const std::string key = record.is_object() ? KeyOf(record) : std::string();
+                if (key.empty()) {
+                    error = "patch: every record of \"" + t.key() + "\" needs the Number (or Entry) dump prints";
+                    return false;
+                }
+                add(key, record);
+            }
+        } else {
+            error = "patch: \"" + t.key() + "\" is neither a record nor a list of records";
+            return false;
+        }
+    }
+    return true;
+}
+
+TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
+                             const std::vector<TAssignment>& assignments) {
+    TSetOutcome result;
+    auto fail = [&](TSetOutcome::Code code, std::string message) {
+        result.code = code;
+        result.message = std::move(message);
+        return result;
+    };
+    const TEditContext c = EditContextOf(e);
+    const TJson dump = DumpConfiguration(e, d, status, held);
+
+    // Changed values by table, record (in order of first mention) and field.
+    std::map<int, std::vector<std::pair<int, TStaged>>> staged;
+
+    for (const TAssignment& a : assignments) {
+        const bool identity = a.table == "identity";
+        const TCliTable* table = identity ? nullptr : TableNamed(a.table);
+        if (!identity && !table) return fail(TSetOutcome::NotEditable, a.source + ": no table \"" + a.table + "\"");
+        const auto held_it = dump.find(a.table);
+        if (held_it == dump.end())
+            return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
+
+        // The record the assignment names, and the field inside it.
+        const TJson* record = &*held_it;
+        std::string field = a.path;
+        std::string key;
+        if (record->is_array()) {
+            std::tie(key, field) = SplitFirst(a.path);
+            const auto it = std::find_if(record->begin(), record->end(), [&](const TJson& r) { return KeyOf(r) == key; });
+            if (it == record->end() || field.empty())
+                return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
+            record = &*it;
+        }
+
+        const TTableFields* fields = table ? FieldsOf(table->index) : nullptr;
+        const int index = fields ? fields->FieldIndex(field) : -1;
+        const TJson* current = Navigate(*record, field);
+        if (fields && index >= 0 && !current) current = nullptr;  // a name left out of the dump: empty
+        if (index < 0 && (!current || current->is_object()))
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no field " + field);
+
+        const bool text = index >= 0 ? fields->Fields()[static_cast<std::size_t>(index)].Type == TFieldType::Text
+                                     : current->is_string();
+        TJson value;
+        std::string error;
+        if (!Interpret(a, text, value, error)) return fail(TSetOutcome::NotEditable, error);
+        const TJson now = current ? *current : TJson(std::string());
+        if (value == now) continue;  // what the file holds needs no rule
+
+        if (index < 0)
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
+        const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
+        int number = 0;
+        try {
+            number = std::stoi(key);
+        } catch (const std::exception&) {
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
+        }
+        if (!info.Editable || !fields->Reachable(c, d, number))
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " " + key + " " + field +
+                                                      " is not editable" + (info.Editable ? " (no window reaches this record)" : ""));
+        TFieldValue typed;
+        if (!ToFieldValue(value, info.Type, typed))
+            return fail(TSetOutcome::NotEditable, a.source + ": " + field + " takes " + TypeText(info.Type));
+
+        auto& records = staged[table->index];
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
+        if (it == records.end()) it = records.insert(records.end(), {number, TStaged{}});
+        it->second.sources.push_back(a.source);
+        it->second.changes.emplace_back(index, std::move(typed));
+    }
+
+    // Each record as its window confirms it: all its changes at once.
+    for (auto& [table, records] : staged) {
+        const TTableFields& fields = *FieldsOf(static_cast<TTableIndex>(table));
+        for (auto& [number, s] : records) {
+            if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names)) {
+                std::string sources;
+                for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+                return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
+            }
+        }
+    }
+
+    // A name that two tables print (a port under lines and trunks) has one owner.
+    for (std::size_t i = 0; i < result.names.size(); ++i)
+        for (std::size_t j = i + 1; j < result.names.size(); ++j) {
+            const TNameChange &x = result.names[i], &y = result.names[j];
+            if (x.File.Kind == y.File.Kind && x.File.Book == y.File.Book && x.Index == y.Index && x.Name != y.Name)
+                return fail(TSetOutcome::Refused, "two different names for one port: \"" + x.Name + "\" and \"" +
+                                                      y.Name + "\"");
+        }
+    return result;
+}
+
+}  // namespace stanset::cli

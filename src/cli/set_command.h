@@ -1,0 +1,43 @@
+// stanset-cli set: assignments and JSON patches applied through the editors' own rules.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/config_json.h"
+
+namespace stanset {
+
+struct TRWFileStatus;
+
+namespace cli {
+
+struct TAssignment {
+    std::string source;  // as the person wrote it, for messages
+    std::string table;
+    std::string path;    // "205.DirectCall", or "FIELD" for a table of one record
+    std::optional<std::string> raw;  // a command-line VALUE, read by the field's type
+    TJson json;                      // a value from a patch
+};
+
+// "TABLE.NUMBER.FIELD=VALUE" or "TABLE.FIELD=VALUE"; false with a reason otherwise.
+bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error);
+// Any subset of a dump, in the dump's shape, as assignments in its order.
+bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::string& error);
+
+struct TSetOutcome {
+    enum Code { Accepted = 0, Refused = 1, NotEditable = 2 };
+    Code code = Accepted;
+    std::string message;
+    std::vector<TNameChange> names;  // to be stored once everything is accepted
+};
+
+// Checks every assignment against the loaded configuration and applies the changed values
+// through the tables' declared fields. On a refusal the model may hold part of the changes:
+// the caller writes nothing then.
+TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
+                             const std::vector<TAssignment>& assignments);
+
+}  // namespace cli
+}  // namespace stanset

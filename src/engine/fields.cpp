@@ -1,0 +1,26 @@
+#include "engine/fields.h"
+
+namespace stanset {
+
+// Declared beside their tables' codecs.
+const TTableFields* LineTableFields();
+const TTableFields* TrunkTableFields();
+const TTableFields* GroupTableFields();
+
+int TTableFields::FieldIndex(const std::string& name) const {
+    const auto& fields = Fields();
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        if (fields[k].Name == name) return static_cast<int>(k);
+    return -1;
+}
+
+const TTableFields* FieldsOf(TTableIndex table) {
+    switch (table) {
+        case kTabLines: return LineTableFields();
+        case kTabTrunks: return TrunkTableFields();
+        case kTabGroups: return GroupTableFields();
+        default: return nullptr;
+    }
+}
+
+}  // namespace stanset

@@ -1,0 +1,135 @@
+// stanset-cli set end to end: assignments and patches through the editors' rules, on files
+// read from the simulated exchange.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cli/config_json.h"
+#include "support/cli_run.h"
+#include "support/sample_config.h"
+#include "support/temp_dir.h"
+
+namespace stanset {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::TJson;
+using testing::CliRun;
+using testing::ReadText;
+
+class SetTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
+    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
+    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
+    TJson Dump(const std::string& file) {
+        const CliRun run = Cli({"dump", file});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.code == 0 ? TJson::parse(run.out) : TJson{};
+    }
+    static const TJson& Record(const TJson& dump, const char* table, int number) {
+        for (const TJson& r : dump[table])
+            if (r["Number"] == number) return r;
+        static const TJson none;
+        return none;
+    }
+    std::vector<std::string> Set(std::vector<std::string> assignments) {
+        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        return args;
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(SetTest, AcceptedValuesReachTheFileAndTheNamesList) {
+    const CliRun run = Cli(Set({"lines.205.DirectCall=00234", "lines.205.Name=\"Бухгалтерия\"", "lines.207.Name=123",
+                                "groups.12.CallString=[227,221,0]", "lines.201.TriggerOwn.DTMF_ON=1",
+                                "lines.201.Trigger.DTMF_ON=1", "trunks.206.BlockedWith=208"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "lines", 205)["DirectCall"], "00234");
+    EXPECT_EQ(Record(d, "lines", 205)["Name"], "Бухгалтерия");
+    EXPECT_EQ(Record(d, "lines", 207)["Name"], "123");
+    EXPECT_EQ(Record(d, "lines", 201)["Trigger"]["DTMF_ON"], 1);
+    EXPECT_EQ(Record(d, "groups", 12)["CallString"], TJson::parse("[221,227,0,0,0]"));
+    EXPECT_EQ(Record(d, "trunks", 208)["BlockedWith"], 206);
+    EXPECT_TRUE(fs::exists(Path("dat/port.nms")));
+    // Nothing else moved.
+    const CliRun diff = Cli({"diff", "kvt.ats", "new.ats"});
+    EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 8) << diff.out;  // line 201 had DTMF on already
+}
+
+TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
+    struct Case {
+        const char* assignment;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"lines.205.DirectCall=00134", 1, "Неправильный номер прямого вызова"},
+        {"lines.205.Trigger.Redirect_OFF=1", 1, "follows its group"},
+        {"lines.205.Priority=10", 1, "Priority"},
+        {"trunks.206.BlockedWith=202", 1, "already blocked"},
+        {"trunks.206.AutoDial=12B", 1, "AutoDial"},
+        {"groups.12.CallString=[201]", 1, "not in group"},
+        {"groups.12.Intercept=[10,11,12,13,14,15]", 1, "at most 5"},
+        {"lines.205.Number=206", 2, "not editable"},
+        {"groups.12.CallStringCount=1", 2, "not editable"},
+        {"lines.204.Priority=3", 2, "no window reaches"},  // port 204 is a trunk
+        {"allsys.ToneDialling=0", 2, "not editable"},
+        {"lines.205.Colour=3", 2, "no field"},
+        {"lines.999.Priority=3", 2, "no record"},
+        {"lines.205.Priority=high", 2, "not a number"},
+    };
+    for (const Case& k : cases) {
+        const CliRun run = Cli(Set({"lines.205.Name=Касса", k.assignment}));
+        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
+        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(k.assignment), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
+        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
+    }
+    // One port, one name: the line record of a trunk's port does not take it.
+    const CliRun twoNames = Cli(Set({"trunks.206.Name=one", "lines.206.Name=two"}));
+    EXPECT_EQ(twoNames.code, 2) << twoNames.err;
+    EXPECT_FALSE(fs::exists(Path("new.ats")));
+}
+
+TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {
+    std::ofstream(Path("dat")) << "a file where the folder should be";
+    const CliRun run = Cli(Set({"lines.205.Name=Касса"}));
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_FALSE(fs::exists(Path("new.ats")));
+}
+
+TEST_F(SetTest, ReplacingTheFileItselfNeedsForceAndKeepsABackup) {
+    const std::string before = ReadText(Path("kvt.ats"));
+    EXPECT_EQ(Cli({"set", "kvt.ats", "--out", "kvt.ats", "lines.205.Priority=3"}).code, 1);
+    EXPECT_TRUE(ReadText(Path("kvt.ats")) == before);
+    const CliRun run = Cli({"set", "kvt.ats", "--out", "kvt.ats", "--force", "lines.205.Priority=3"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Record(Dump("kvt.ats"), "lines", 205)["Priority"], 3);
+    EXPECT_TRUE(ReadText(Path("ats.bak")) == before);
+}
+
+// The whole dump applied to its own file changes nothing, whatever the exchange holds.
+TEST(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
+    for (const char* model : {"KVT700-1", "KVT250", "RD16", "RD32"}) {
+        for (const char* firmware : {"23,8", "24,3", "24,7"}) {
+            SCOPED_TRACE(std::string(model) + " " + firmware);
+            testing::TempDir dir;
+            const std::string file = testing::SampleFile({model, firmware});
+            const CliRun dump = testing::RunCli(dir.Path(), {"dump", file});
+            ASSERT_EQ(dump.code, 0) << dump.err;
+            std::ofstream(dir.Path() + "/all.json") << dump.out;
+            const CliRun set = testing::RunCli(dir.Path(), {"set", file, "--out", "same.ats", "--json", "all.json"});
+            ASSERT_EQ(set.code, 0) << set.err;
+            EXPECT_TRUE(ReadText(dir.Path() + "/same.ats") == ReadText(file));
+            EXPECT_FALSE(fs::exists(dir.Path() + "/dat"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace stanset
