@@ -48,6 +48,16 @@ enum TTrigger : int {
     b_extnum,
 };
 
+// The triggers' names as dumps and scripts spell them.
+// clang-format off
+inline constexpr std::array<const char*, kTriggerCount> kTriggerNames{
+    "SecondJoining_OFF", "DTMF_ON", "RequiresCallSignal_OFF", "Df01", "Df02", "Df03", "Df04", "Redirect_OFF",
+    "NonWorry_ON", "GGSUse_OFF", "UsePipeOfOrder_OFF", "InterceptVoidCall_OFF", "AllGGSUse_ON", "SLOutput_OFF",
+    "MGOutput_OFF", "MNOutput_OFF", "AutoDialer_OFF", "FAXRegime_ON", "RusSTA_ON", "w_extnum_1th",
+    "w_extnum_2th", "w_extnum_3th", "w_extnum_4th", "w_extnum_5th", "b_extnum",
+};
+// clang-format on
+
 // What a trigger's value 1 means, as the editors caption it.
 inline constexpr std::array<const char*, kTriggerCount> kTriggerCaptions{
     "Запрет инициирования второго соединения",
