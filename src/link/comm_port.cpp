@@ -1,6 +1,9 @@
 #include "link/comm_port.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -103,7 +106,22 @@ void TCommPort::Open(const std::string& name) {
     int dtr = TIOCM_DTR, rts = TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &dtr);
     ::ioctl(fd_, TIOCMBIC, &rts);
+    // Only a matter of speed: a port that refuses works as it is.
+    RequestLowLatency(fd_);
     open_ = true;
+}
+
+bool TCommPort::RequestLowLatency(int fd) {
+#if defined(TIOCGSERIAL) && defined(TIOCSSERIAL) && defined(ASYNC_LOW_LATENCY)
+    serial_struct s{};
+    if (::ioctl(fd, TIOCGSERIAL, &s) != 0) return false;
+    if (s.flags & ASYNC_LOW_LATENCY) return true;
+    s.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &s) == 0;
+#else
+    (void)fd;
+    return false;
+#endif
 }
 
 void TCommPort::Close() {

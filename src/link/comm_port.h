@@ -63,6 +63,12 @@ public:
     static constexpr unsigned kReadTotalPerByte = 1;
     static constexpr unsigned kReadTotalConstant = 250;
 
+protected:
+    // Asks the driver to hand each received byte over at once: a USB adapter otherwise
+    // holds them up to 16 ms, which a few hundred short transactions turn into seconds.
+    // False where the port has no such setting (a pseudo-terminal, a built-in UART).
+    virtual bool RequestLowLatency(int fd);
+
 private:
     struct LineSettings {
         std::uint32_t baudRate = 9600;

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace stanset {
 namespace {
@@ -129,6 +132,62 @@ TEST(CommPort, FailuresCarryTheirCodes) {
         }
         port.Close();  // closed: nothing happens
     }
+}
+
+// Records the low-latency request and refuses it, as a pseudo-terminal or a built-in
+// UART does.
+class RefusingLowLatencyPort : public TCommPort {
+public:
+    int asked = 0;
+    bool configuredFirst = false;
+    bool RealRequest(int fd) { return TCommPort::RequestLowLatency(fd); }
+
+protected:
+    bool RequestLowLatency(int fd) override {
+        ++asked;
+        termios t{};
+        configuredFirst = ::tcgetattr(fd, &t) == 0 && ::cfgetispeed(&t) == B19200 && (t.c_cflag & CSTOPB) &&
+                          (t.c_cflag & CSIZE) == CS8;
+        errno = ENOTTY;
+        return false;
+    }
+};
+
+TEST(CommPort, LowLatencyIsAskedForOnceConfiguredAndARefusalChangesNothing) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    {
+        RefusingLowLatencyPort port;
+        port.Open(name);
+        EXPECT_EQ(port.asked, 1);
+        EXPECT_TRUE(port.configuredFirst);
+        ASSERT_TRUE(port.IsOpen());
+
+        port.WriteByte(0x84);
+        port.FlushOutput();
+        std::uint8_t b = 0;
+        ASSERT_EQ(::read(master, &b, 1), 1);
+        EXPECT_EQ(b, 0x84);
+        const std::uint8_t reply = 0x5A;
+        ASSERT_EQ(::write(master, &reply, 1), 1);
+        EXPECT_EQ(port.ReadByteWithin(500), 0x5A);
+
+        port.Open(name);  // already open: not asked again
+        EXPECT_EQ(port.asked, 1);
+        port.Close();
+        port.Open(name);
+        EXPECT_EQ(port.asked, 2);
+
+        // The real request on a pseudo-terminal: refused, and the line settings stay.
+        termios before{}, after{};
+        ASSERT_EQ(::tcgetattr(slave, &before), 0);
+        EXPECT_FALSE(port.RealRequest(slave));
+        ASSERT_EQ(::tcgetattr(slave, &after), 0);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    }
+    ::close(slave);
+    ::close(master);
 }
 
 TEST(CommPort, ComNamesMapToDevices) {
