@@ -81,6 +81,12 @@ int BoardCode(const std::string& model, const std::string& board) {
     return IsKvtFamily(model) ? kKvtCodes[i] : kRdCodes[i];
 }
 
+bool SecondUnitRequired(const std::string& model, const std::vector<std::string>& boards) {
+    if (model != "KVT250") return false;
+    return std::any_of(boards.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(boards.size(), 6)),
+                       boards.end(), [](const std::string& b) { return !b.empty(); });
+}
+
 void BuildIdentification(TMainClass& e, const std::string& version, const std::string& model) {
     const TModelDefaults* m = DefaultsFor(model);
     if (!m) return;
@@ -162,7 +168,8 @@ bool CreateConfiguration(TMainClass& e, TDataStream& d, const TConstructorChoice
     else e.ConfParams.fill(0);
     BuildTimeDefaults(e);
     DecodeTimeDefaults(e, d);
-    BuildComposition(e, choice.boards, choice.model == "KVT250" && choice.secondUnit);
+    BuildComposition(e, choice.boards,
+                     choice.model == "KVT250" && (choice.secondUnit || SecondUnitRequired(choice.model, choice.boards)));
     DecodeComposition(e.Identity.Model, e.Composition, d);
     BuildPortList(e.Identity.Model, d);
 

@@ -24,6 +24,10 @@ const std::vector<std::string>& BoardsFor(const std::string& model);
 // The composition code of a board, 255 for the empty slot, -1 for a board the family lacks.
 int BoardCode(const std::string& model, const std::string& board);
 
+// A KVT250 with a board in a slot from 6 up has its second unit, whatever was asked:
+// those slots are the second unit's.
+bool SecondUnitRequired(const std::string& model, const std::vector<std::string>& boards);
+
 void BuildIdentification(TMainClass& e, const std::string& version, const std::string& model);
 void BuildTimeDefaults(TMainClass& e);
 void BuildComposition(TMainClass& e, const std::vector<std::string>& slots, bool secondUnit);
@@ -33,7 +37,7 @@ struct TConstructorChoice {
     std::string model;                 // one of kConstructorModels
     std::string version = "24.7";
     std::vector<std::string> boards;   // board name per slot, "" empty
-    bool secondUnit = false;           // KVT250 only
+    bool secondUnit = false;           // KVT250 only; forced by a board in slots 6-11
 };
 
 // "Создать АТС". False, with nothing changed, for a model or board the constructor does

@@ -291,12 +291,9 @@ bool TConstructorForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TConstructorForm::DoubleCheckBoxClick(bool checked) {
     if (checked) return;
-    // The second unit holds slots 6 and up; it cannot go while one of them has a board.
-    for (int c = 6; c <= 12; ++c)
-        if (!slots_[c].isEmpty()) {
-            DoubleCheckBox->setChecked(true);
-            return;
-        }
+    std::vector<std::string> boards;
+    for (const QString& board : slots_) boards.push_back(board.toStdString());
+    if (SecondUnitRequired(SelectedModel().toStdString(), boards)) DoubleCheckBox->setChecked(true);
 }
 
 void TConstructorForm::CreateATSButtonClick() {

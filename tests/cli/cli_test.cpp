@@ -286,6 +286,23 @@ TEST_F(CliTest, NewWritesWhatTheConstructorBuilds) {
     }
 }
 
+// The window's box forces the second unit for boards in slots 6-11; the tool builds the same.
+TEST_F(CliTest, NewGivesAKvt250WithBoardsInSlotsSixAndUpItsSecondUnit) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "--second-unit" : "without --second-unit");
+        std::vector<std::string> args{"new", "--model", "KVT250", "--boards", "LB71,TT14,LB43,TQ86,LBQ619,TT14,TT14,LB71",
+                                      "--out", "kvt250.ats", "--force"};
+        if (asked) args.push_back("--second-unit");
+        ASSERT_EQ(Cli(args).code, 0);
+        TFileList files;
+        std::string reason;
+        ASSERT_TRUE(files.ReadFile(Path("kvt250.ats"), reason)) << reason;
+        ASSERT_EQ(files.CompositionLength, 17);
+        EXPECT_EQ(std::vector<int>(files.CompositionImage.begin() + 14, files.CompositionImage.begin() + 17),
+                  (std::vector<int>{255, 7, 6}));
+    }
+}
+
 TEST_F(CliTest, SetClockSetsTheGivenTime) {
     StartExchange();
     ASSERT_EQ(Cli(OnExchange({"set-clock", "--time", "2020-02-29 12:00:05"})).code, 0);
