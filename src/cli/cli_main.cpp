@@ -160,8 +160,15 @@ struct TLoadedFile {
     TSelection selection{};
 };
 
+bool HoldsAnyTable(const TFileList& files) {
+    for (const TCliTable& t : kCliTables)
+        if (HoldsTable(files, t.index)) return true;
+    return false;
+}
+
 // Loads the tables of the selection that the file holds; an explicitly named table the
-// file lacks is an error, since taking it as empty would invent a table.
+// file lacks is an error, since taking it as empty would invent a table. A file of its
+// header alone is the exception: loading it clears every table, so that is what it shows.
 bool LoadFile(const std::string& path, const TSelection& wanted, bool explicitTables, const TCommon& common,
               TConsoleUI& ui, TLoadedFile& out) {
     // Names are read where the technician keeps them; nothing is created for a dump.
@@ -172,8 +179,8 @@ bool LoadFile(const std::string& path, const TSelection& wanted, bool explicitTa
     out.data = std::make_shared<TDataStream>(hasNames ? workdir : std::string());
 
     std::string reason;
-    if (!out.files.ReadFile(path, reason)) {
-        // The load below says it in the system's words.
+    if (!out.files.ReadFile(path, reason) || !HoldsAnyTable(out.files)) {
+        // The load below says it in the system's words, or clears the tables.
         out.selection = wanted;
     } else {
         for (const TCliTable& t : kCliTables) {

@@ -303,6 +303,34 @@ TEST_F(CliTest, NewGivesAKvt250WithBoardsInSlotsSixAndUpItsSecondUnit) {
     }
 }
 
+// Loading a file of its header alone clears every table; dump and diff show just that.
+TEST_F(CliTest, AFileOfItsHeaderAloneIsEveryTableCleared) {
+    {
+        TFileEngine f(dir_.Path());
+        ASSERT_TRUE(CreateConfiguration(f.engine, *f.data, {"KVT250", "24.7", {"LB71", "TT14"}, false}));
+        ASSERT_EQ(SaveConfiguration(f.engine, *f.data, f.files, Path("full.ats"), f.ui), TSaveResult::Saved);
+    }
+    const std::string header = ReadText(Path("full.ats")).substr(0, TFileList::kHeaderSize);
+    for (const char* name : {"a.ats", "b.ats"}) std::ofstream(Path(name), std::ios::binary) << header;
+
+    const TJson d = Dump("a.ats");
+    EXPECT_EQ(d["identity"]["Model"], "KVT250");
+    for (const cli::TCliTable& t : cli::kCliTables) EXPECT_TRUE(d.contains(t.name)) << t.name;
+    // What the load panel gives with every box ticked.
+    TFileEngine f(dir_.Path());
+    cli::ApplySelection(cli::AllTables(), *f.data);
+    ASSERT_EQ(LoadConfiguration(f.engine, *f.data, f.files, Path("a.ats"), f.ui), TLoadResult::Loaded);
+    EXPECT_EQ(d, cli::DumpConfiguration(f.engine, *f.data, f.files.Status, cli::AllTables()));
+
+    const TJson lines = Dump("a.ats", {"--tables", "lines"});
+    EXPECT_EQ(lines["lines"], d["lines"]);
+    EXPECT_FALSE(lines.contains("trunks"));
+
+    const TRun diff = Cli({"diff", "a.ats", "b.ats"});
+    EXPECT_EQ(diff.code, 0) << diff.err;
+    EXPECT_EQ(diff.out, "");
+}
+
 TEST_F(CliTest, SetClockSetsTheGivenTime) {
     StartExchange();
     ASSERT_EQ(Cli(OnExchange({"set-clock", "--time", "2020-02-29 12:00:05"})).code, 0);
