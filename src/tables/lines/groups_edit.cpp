@@ -15,11 +15,22 @@ int LineCount(const TEditContext& c) { return std::clamp(c.LineCount, 0, lines::
 
 bool IsLinePort(const TPort& p) { return p.Kind == kPortLine || p.Kind == kPortSTA; }
 
-// The intercoms a group's list offers: one per intercom of the exchange, read back into
-// triggers 3-6 on a KVT and 3-4 elsewhere.
-int IntercomRows(const TEditContext& c) { return std::min(c.IntercomCount, c.Kvt() ? 4 : 2); }
+template <typename List, typename T>
+bool Holds(const List& list, T value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 }  // namespace
+
+int GroupIntercomRows(const TEditContext& c) { return std::clamp(c.IntercomCount, 0, c.Kvt() ? 4 : 2); }
+
+bool GroupTriggerEditable(const TEditContext& c, int k) {
+    if (k < 0 || k >= lines::kTriggerCount) return false;
+    if (k == lines::RusSTA_ON) return c.GateA();
+    if (k >= lines::w_extnum_1th) return c.GateB();
+    if (k >= lines::Df01 && k <= lines::Df04) return k - lines::Df01 < GroupIntercomRows(c);
+    return true;
+}
 
 bool GroupHasMembers(const TEditContext& c, const TDataStream& d, int g) {
     for (int i = 0; i < LineCount(c); ++i)
@@ -100,10 +111,10 @@ TCheck CheckGroup(const TEditContext& c, const TDataStream& d, int g, TGroup& ed
         const auto i = static_cast<std::size_t>(k);
         if (edited.Trigger[i] == before.Trigger[i]) continue;
         if (edited.Trigger[i] > 1) return Refuse("a trigger is 0 or 1");
-        if (k == lines::RusSTA_ON && !c.GateA()) return Refuse("RusSTA_ON needs firmware 24,3 or newer");
-        if (k >= lines::w_extnum_1th && !c.GateB()) return Refuse("the phone-book triggers need firmware 24,4 or newer");
-        if (k >= lines::Df01 && k <= lines::Df04 && k - lines::Df01 >= IntercomRows(c))
-            return Refuse("this exchange has no such intercom for the group");
+        if (GroupTriggerEditable(c, k)) continue;
+        if (k == lines::RusSTA_ON) return Refuse("RusSTA_ON needs firmware 24,3 or newer");
+        if (k >= lines::w_extnum_1th) return Refuse("the phone-book triggers need firmware 24,4 or newer");
+        return Refuse("this exchange has no such intercom for the group");
     }
     if (edited.Priority != before.Priority && edited.Priority > 9) return Refuse("Priority is 0-9");
     if (edited.GGSNumber != before.GGSNumber && edited.GGSNumber >= c.GGSCount)
@@ -121,7 +132,7 @@ TCheck CheckGroup(const TEditContext& c, const TDataStream& d, int g, TGroup& ed
         std::array<int, groups::kCallPlaces> places{};
         for (std::size_t k = 0; k < places.size(); ++k) {
             const int n = edited.CallString[k];
-            if (n > 0 && std::find(members.begin(), members.end(), n) == members.end())
+            if (n > 0 && !Holds(members, n) && !Holds(before.CallString, n))
                 return Refuse("the group-call string takes lines of the group only; " + std::to_string(n) +
                               " is not in group " + std::to_string(groups::kFirstNumber + g));
             places[k] = n;
@@ -135,8 +146,13 @@ TCheck CheckGroup(const TEditContext& c, const TDataStream& d, int g, TGroup& ed
         std::vector<int> list;
         for (std::uint16_t n : edited.Intercept) {
             if (n == 0) continue;
-            if (!AddToIntercept(list, n))
+            const bool kept = Holds(before.Intercept, n) && !Holds(list, n) && list.size() < groups::kInterceptPlaces;
+            if (kept) {
+                list.push_back(n);
+                std::sort(list.begin(), list.end());
+            } else if (!AddToIntercept(list, n)) {
                 return Refuse("the additional-intercept list takes up to five different groups 10-29");
+            }
         }
         edited.Intercept.fill(0);
         std::copy(list.begin(), list.end(), edited.Intercept.begin());

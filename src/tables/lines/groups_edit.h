@@ -17,6 +17,13 @@ constexpr int kInterceptPlaces = 5;
 constexpr int kDirectCallDigits = 4;
 }  // namespace groups
 
+// Intercom items of the group panel that reach a trigger (3, 4, ...): the exchange's
+// intercoms, at most four on a KVT and two elsewhere.
+int GroupIntercomRows(const TEditContext& c);
+// Whether a group's trigger k can be set on this exchange: 18 needs 24,3, 19-24 need
+// 24,4, an intercom trigger needs its intercom.
+bool GroupTriggerEditable(const TEditContext& c, int k);
+
 // True when a line 0 .. N-1 belongs to group g (its button is captioned black).
 bool GroupHasMembers(const TEditContext& c, const TDataStream& d, int g);
 // Directory numbers of the line ports (kinds 10 and 14) whose line is in group g, in
@@ -47,7 +54,8 @@ std::vector<int> GroupsForAdding(const std::vector<int>& list);
 
 // Checks an edited record of group g against the one the model holds; only what changed
 // is checked. A changed call string is normalised and counted, a changed intercept list
-// sorted and counted. On acceptance `edited` holds what is to be stored.
+// sorted and counted; an entry the old list held passes as it is, since the exchange's
+// data need not follow the editor's rules. On acceptance `edited` holds what is stored.
 TCheck CheckGroup(const TEditContext& c, const TDataStream& d, int g, TGroup& edited);
 // CheckGroup, then the record into the model and the groups encoded.
 TCheck StoreGroup(TMainClass& e, TDataStream& d, int g, TGroup edited);
