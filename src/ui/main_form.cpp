@@ -379,7 +379,7 @@ void TMainForm::BuildMenus() {
 #else
         NotYet("Опции программы");
 #endif
-        if (engine_) statusBar3_->showMessage(U(engine_->Identity.PortName));
+        if (engine_) portText_->setText(U(engine_->Identity.PortName));
     }, true);
 
     QMenu* help = menuBar()->addMenu(U("     Помощь"));
@@ -439,6 +439,10 @@ void TMainForm::BuildStatusArea() {
     }
     statusBar3_ = statusBar();
     statusBar3_->setObjectName("StatusBar3");
+    // Status tips of menus and tool buttons are temporary messages; the port stays beside them.
+    portText_ = new QLabel(statusBar3_);
+    portText_->setObjectName("StatusBar3Panel");
+    statusBar3_->addPermanentWidget(portText_);
     CentrePanel1();
 }
 
@@ -480,7 +484,7 @@ void TMainForm::FormShow() {
     data_ = std::make_shared<TDataStream>(engine_->Identity.WorkDir);
     ui_->SetModel(data_);
     startDir_ = QDir::currentPath();
-    statusBar3_->showMessage(U(engine_->Identity.PortName));
+    portText_->setText(U(engine_->Identity.PortName));
     setWindowTitle(U(kAppTitle));
 
     loadChoice_ = options_.chooseStart ? options_.chooseStart() : RunStartDialog();

@@ -155,6 +155,7 @@ private:
     QFrame* panel1_ = nullptr;
     std::array<QLabel*, 4> labels_{};
     QStatusBar* statusBar3_ = nullptr;
+    QLabel* portText_ = nullptr;  // StatusBar3's one panel: a permanent widget, not a message
     QLabel* label14_ = nullptr;
     TTablePanel read_, write_, load_, save_;
     std::vector<TMenuItem> items_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
@@ -92,6 +93,14 @@ struct Bench {
             if (t == text && (!caption || c == caption)) return true;
         return false;
     }
+    // What the status bar shows: its message and its visible panels.
+    QStringList StatusTexts() const {
+        QStringList texts;
+        if (!form->statusBar()->currentMessage().isEmpty()) texts << form->statusBar()->currentMessage();
+        for (QLabel* panel : form->statusBar()->findChildren<QLabel*>())
+            if (panel->isVisible() && !panel->text().isEmpty()) texts << panel->text();
+        return texts;
+    }
     std::string Dat(const char* name) const { return (fs::path(dir.Path()) / "dat" / name).string(); }
 
     testing::TempDir dir;
@@ -143,7 +152,7 @@ private slots:
         QVERIFY(b.form->Engine()->Port.IsOpen());
         QVERIFY(!b.form->Engine()->Ready);
         QCOMPARE(b.form->windowTitle(), QString("Stanset 1.23"));
-        QCOMPARE(b.form->statusBar()->currentMessage(), QString::fromStdString(b.exchange->SlavePath()));
+        QCOMPARE(b.StatusTexts(), QStringList{QString::fromStdString(b.exchange->SlavePath())});
         QCOMPARE(b.Label(1), QString::fromUtf8("Название АТС : "));
         QCOMPARE(b.Label(2), QString::fromUtf8("Версия рабочей программы: "));
         QCOMPARE(b.Label(3), QString::fromUtf8("Заводской номер : "));
@@ -156,6 +165,19 @@ private slots:
         QVERIFY(b.ItemEnabled("Файлы и АТС        ", "Загрузить из файла"));
         QVERIFY(b.ItemEnabled("Настройки", "Опции программы"));
         QVERIFY(b.ItemEnabled("     Помощь", "О программе"));
+    }
+
+    // Status tips (of tool buttons as of menu items) come and go beside the port, never over it.
+    void statusBarKeepsThePortWhateverIsHovered() {
+        Bench b(1);
+        const QStringList port{QString::fromStdString(b.exchange->SlavePath())};
+        QAction* tool = b.Tool("NewFileButton");
+        QWidget* button = b.form->findChild<QToolBar*>("ToolBar1")->widgetForAction(tool);
+        QStatusTipEvent enter(tool->statusTip()), leave{QString()};
+        QApplication::sendEvent(button, &enter);
+        QCOMPARE(b.StatusTexts(), QStringList{tool->statusTip()} + port);
+        QApplication::sendEvent(button, &leave);
+        QCOMPARE(b.StatusTexts(), port);
     }
 
     void exitClosesTheWindowAndThePort() {
