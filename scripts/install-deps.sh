@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
-  qt6-base-dev libxlsxwriter-dev nlohmann-json3-dev libcli11-dev
+  qt6-base-dev qt6-translations-l10n libxlsxwriter-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth clang libclang-rt-14-dev
 )
 

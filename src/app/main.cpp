@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "ui/about_form.h"
+#include "ui/language.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Stanset");
     QCoreApplication::setApplicationVersion("1.23");
-    // Every text of the program is Russian; dates and the calendar follow suit whatever
-    // the desktop's language.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (!stanset::UseRussian())
+        std::fputs("stanset: Qt's Russian translations (qtbase_ru.qm) are not installed; its buttons stay English\n",
+                   stderr);
 
     stanset::TMainFormOptions options;
     QString screenshots;

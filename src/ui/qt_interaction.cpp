@@ -6,6 +6,7 @@
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
+#include "ui/main_form.h"
 
 #if __has_include("engine/ats_time_form.h")
 #include "engine/ats_time_form.h"
@@ -16,6 +17,12 @@ namespace stanset {
 
 namespace {
 
+// A message without a caption of its own bears the program's title: an empty title leaves
+// the window manager to make one up.
+QString Caption(const std::string& caption) {
+    return QString::fromStdString(caption.empty() ? std::string(kAppTitle) : caption);
+}
+
 template <typename Form>
 void Prepare(Form& form, TUserInteraction* ui, const TExchangeClock& clock) {
     if constexpr (requires { form.SetInteraction(ui); }) form.SetInteraction(ui);
@@ -25,13 +32,12 @@ void Prepare(Form& form, TUserInteraction* ui, const TExchangeClock& clock) {
 }  // namespace
 
 void TQtInteraction::Message(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::NoIcon, Caption(caption), QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool TQtInteraction::Ask(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromStdString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
