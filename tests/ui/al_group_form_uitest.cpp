@@ -1,6 +1,6 @@
-// The lines-and-groups editor through its real window, on the simulator's sample
-// configurations read over a pseudo-terminal: every panel's controls reach the core's rules, and
-// what they accept reaches the engine's raw blocks and its changed flags.
+// The lines-and-groups editor through its real window, on the simulator's samples read
+// over a pseudo-terminal: every panel's controls reach the core's rules, and what they
+// accept reaches the engine's raw blocks and its changed flags.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -64,8 +64,8 @@ struct Sample {
     std::vector<int> LineNumbers(std::size_t count) const {
         std::vector<int> out;
         for (const TPortPtr& p : data->Ports)
-            if ((p->Kind == kPortLine || p->Kind == kPortSTA) && LineOfNumber(ctx, p->Number) >= 0 && out.size() < count)
-                out.push_back(p->Number);
+            if ((p->Kind == kPortLine || p->Kind == kPortSTA) && LineOfNumber(ctx, p->Number) >= 0)
+                if (out.size() < count) out.push_back(p->Number);
         return out;
     }
     TAL& Line(int number) { return data->Lines[static_cast<std::size_t>(LineOfNumber(ctx, number))]; }

@@ -300,7 +300,8 @@ void TAlGroupForm::BuildGroupPanel() {
     auto* triggers = new QVBoxLayout(GR_TriggerGroupBox);
     triggers->setSpacing(2);
     for (int k : kPanelTriggers) {
-        auto* box = Box(QString("GR_%1CheckBox").arg(kTriggerNames[static_cast<std::size_t>(k)]), GroupTriggerCaption(k));
+        const QString name = QString("GR_%1CheckBox").arg(kTriggerNames[static_cast<std::size_t>(k)]);
+        auto* box = Box(name, GroupTriggerCaption(k));
         triggers->addWidget(box);
         GR_TriggerBoxes[static_cast<std::size_t>(k)] = box;
     }
@@ -356,7 +357,8 @@ void TAlGroupForm::BuildGroupPanel() {
     GR_AddToGroupCallComboBox->hide();
     GR_AddToGroupCallComboBox->installEventFilter(this);
     (new QVBoxLayout(GR_CallStringGroupBox))->addWidget(GR_GroupCallStringGrid);
-    connect(GR_GroupCallStringGrid, &QTableWidget::cellDoubleClicked, this, &TAlGroupForm::GR_GroupCallStringGridDblClick);
+    connect(GR_GroupCallStringGrid, &QTableWidget::cellDoubleClicked, this,
+            &TAlGroupForm::GR_GroupCallStringGridDblClick);
     connect(GR_GroupCallStringGrid, &QTableWidget::cellClicked, this, &TAlGroupForm::GR_AddToGroupCallComboBoxExit);
     connect(GR_AddToGroupCallComboBox, &QComboBox::activated, this, &TAlGroupForm::GR_AddToGroupCallComboBoxChange);
 
@@ -592,7 +594,8 @@ void TAlGroupForm::BuildTrunkPanel() {
         {&SL_NotInterCityTarCheckBox, {"SL_NotInterCityTarCheckBox", "Запрет тариф. немеждугородних исх. соединений"}},
         {&SL_OFFDISAForRetreatSignalCheckBox,
          {"SL_OFFDISAForRetreatSignalCheckBox", "Запрет откл. DISA при обнаружении сигнала \"Отбой\""}},
-        {&SL_SignalToSLForDISACheckBox, {"SL_SignalToSLForDISACheckBox", "Разрешение подачи сигнала в СЛ при вкл. DISA"}},
+        {&SL_SignalToSLForDISACheckBox,
+         {"SL_SignalToSLForDISACheckBox", "Разрешение подачи сигнала в СЛ при вкл. DISA"}},
         {&SL_ActivePauseAfter8CheckBox,
          {"SL_ActivePauseAfter8CheckBox", "Запрет паузы после цифры межгорода при автонаборе"}},
     };
@@ -704,7 +707,8 @@ QString TAlGroupForm::PortHint(const TPortButton& button, int kind, int lineInde
         return U(names.NameOf(TNameKind::Ports, lineIndex - 1));
     case kPortIntercom:
         for (int d = 0; d < std::min<int>(data_->IntercomCount, static_cast<int>(data_->Intercoms.size())); ++d)
-            if (data_->Intercoms[static_cast<std::size_t>(d)].LinkPort == number) return U(names.NameOf(TNameKind::Df, d));
+            if (data_->Intercoms[static_cast<std::size_t>(d)].LinkPort == number)
+                return U(names.NameOf(TNameKind::Df, d));
         return {};
     case kPortGGS:
         for (int c = 0; c < std::min<int>(data_->GGSCount, static_cast<int>(data_->GGS.size())); ++c)
@@ -1002,7 +1006,8 @@ void TAlGroupForm::GR_GroupCallStringGridDblClick(int row, int column) {
     callColumn_ = column;
     GR_AddToGroupCallComboBox->clear();
     GR_AddToGroupCallComboBox->addItem(QString());
-    for (int number : GroupMemberNumbers(ctx_, *data_, panelGroup_)) GR_AddToGroupCallComboBox->addItem(LineText(number));
+    for (int number : GroupMemberNumbers(ctx_, *data_, panelGroup_))
+        GR_AddToGroupCallComboBox->addItem(LineText(number));
     GR_AddToGroupCallComboBox->setCurrentIndex(-1);
     const QRect cell = GR_GroupCallStringGrid->visualRect(GR_GroupCallStringGrid->model()->index(0, column));
     const int width = std::max(cell.width(), GR_AddToGroupCallComboBox->sizeHint().width());
@@ -1104,12 +1109,14 @@ void TAlGroupForm::Button4Click() {
     for (int r = 0; r < GR_SLOFFCheckListBox->count(); ++r) {
         const QListWidgetItem* item = GR_SLOFFCheckListBox->item(r);
         const int t = item->data(Qt::UserRole).toInt();
-        if (t >= 0 && t < lines::kTrunkSlots) edited.SLOff[static_cast<std::size_t>(t)] = item->checkState() == Qt::Checked;
+        if (t >= 0 && t < lines::kTrunkSlots)
+            edited.SLOff[static_cast<std::size_t>(t)] = item->checkState() == Qt::Checked;
     }
     if (ComboChanged(GR_PriorityComboBox)) edited.Priority = static_cast<std::uint8_t>(ValueOf(GR_PriorityComboBox, 0));
     if (ComboChanged(GR_GGSComboBox)) edited.GGSNumber = static_cast<std::uint8_t>(ValueOf(GR_GGSComboBox, 0));
     edited.DirectCall = GR_DirectCallEdit->text().toStdString();
-    if (ComboChanged(GR_DayNavedenComboBox)) edited.DayTable = static_cast<std::uint8_t>(ValueOf(GR_DayNavedenComboBox, 0));
+    if (ComboChanged(GR_DayNavedenComboBox))
+        edited.DayTable = static_cast<std::uint8_t>(ValueOf(GR_DayNavedenComboBox, 0));
     if (ComboChanged(GR_NightNavedenComboBox))
         edited.NightTable = static_cast<std::uint8_t>(ValueOf(GR_NightNavedenComboBox, 0));
     if (callStringTouched_) {
@@ -1128,7 +1135,8 @@ void TAlGroupForm::Button4Click() {
     }
     if (data_->NamesList) {
         const std::string name = GR_NameEdit->text().toStdString();
-        if (name != data_->NamesList->NameOf(TNameKind::Groups, g)) data_->NamesList->StoreName(TNameKind::Groups, g, name);
+        if (name != data_->NamesList->NameOf(TNameKind::Groups, g))
+            data_->NamesList->StoreName(TNameKind::Groups, g, name);
     }
     HidePanels();
     PressGroup(g);
@@ -1247,7 +1255,8 @@ void TAlGroupForm::Button2Click() {
     }
     if (data_->NamesList) {
         const std::string name = ALNameEdit->text().toStdString();
-        if (name != data_->NamesList->NameOf(TNameKind::Ports, i)) data_->NamesList->StoreName(TNameKind::Ports, i, name);
+        if (name != data_->NamesList->NameOf(TNameKind::Ports, i))
+            data_->NamesList->StoreName(TNameKind::Ports, i, name);
     }
     if (panelButton_) UpdateHints(panelButton_->Number);
     RemoveTrunkRows();
@@ -1269,7 +1278,8 @@ void TAlGroupForm::OpenTrunkPanel(TPortButton* button, int t) {
     SLNameEdit->setText(
         U(data_->NamesList ? data_->NamesList->NameOf(TNameKind::Ports, button->LineIndex - 1) : std::string()));
 
-    FillCombo(SL_DayNavedenComboBox, TableItems(ctx_.DirectionCount), sl.DayTable == -1 ? QString() : QString::number(sl.DayTable));
+    FillCombo(SL_DayNavedenComboBox, TableItems(ctx_.DirectionCount),
+              sl.DayTable == -1 ? QString() : QString::number(sl.DayTable));
     FillCombo(SL_NightNavedenComboBox, TableItems(ctx_.DirectionCount),
               sl.NightTable == -1 ? QString() : QString::number(sl.NightTable));
     FillCombo(SL_TypeComboBox, Numbers(1, 4), QString::number(sl.SLType));
@@ -1284,7 +1294,8 @@ void TAlGroupForm::OpenTrunkPanel(TPortButton* button, int t) {
         {SL_FAXCheckBox, sl.FAX},                     {SL_TarINCallCheckBox, sl.TarINCall},
         {SL_ToneDialCheckBox, sl.ToneDial},           {SL_ReplacementSignalCheckBox, sl.ReplacementSignal},
         {SL_RetreatInCallCheckBox, sl.RetreatInCall}, {SL_DISACheckBox, sl.DISA},
-        {SL_NotInterCityTarCheckBox, sl.NotInterCityTar}, {SL_OFFDISAForRetreatSignalCheckBox, sl.OFFDISAForRetreatSignal},
+        {SL_NotInterCityTarCheckBox, sl.NotInterCityTar},
+        {SL_OFFDISAForRetreatSignalCheckBox, sl.OFFDISAForRetreatSignal},
         {SL_SignalToSLForDISACheckBox, sl.SignalToSLForDISA}, {SL_Dir9CheckBox, sl.Dir9},
         {SL_Dir01CheckBox, sl.Dir01}, {SL_Dir02CheckBox, sl.Dir02}, {SL_Dir03CheckBox, sl.Dir03},
         {SL_Dir04CheckBox, sl.Dir04}, {SL_Dir05CheckBox, sl.Dir05},
@@ -1365,15 +1376,6 @@ bool TAlGroupForm::eventFilter(QObject* watched, QEvent* event) {
         if (!now || now->window() != GR_AddToGroupCallComboBox->view()->window()) GR_AddToGroupCallComboBoxExit();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TAlGroupForm::keyPressEvent(QKeyEvent* event) {
-    // Enter belongs to the field it is typed in; it closes nothing.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace stanset
