@@ -33,26 +33,12 @@
 #include "link/status.h"
 #include "ui/about_form.h"
 
-#if __has_include("engine/ats_complect_form.h")
 #include "engine/ats_complect_form.h"
-#define STANSET_HAS_COMPLECT_WINDOW 1
-#endif
-#if __has_include("engine/ats_time_form.h")
 #include "engine/ats_time_form.h"
-#define STANSET_HAS_CLOCK_WINDOW 1
-#endif
-#if __has_include("files/options_form.h")
-#include "files/options_form.h"
-#define STANSET_HAS_OPTIONS_WINDOW 1
-#endif
-#if __has_include("files/constructor_form.h")
-#include "files/constructor_form.h"
-#define STANSET_HAS_CONSTRUCTOR_WINDOW 1
-#endif
-#if __has_include("files/clear_all_form.h")
 #include "files/clear_all_form.h"
-#define STANSET_HAS_CLEARING_WINDOW 1
-#endif
+#include "files/constructor_form.h"
+#include "files/options_form.h"
+#include "tables/lines/al_group_form.h"
 
 namespace stanset {
 
@@ -293,103 +279,91 @@ TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
     return p;
 }
 
-QAction* TMainForm::AddItem(QMenu* menu, const char* caption, std::function<void()> handler, bool always,
-                            std::function<bool()> condition) {
-    QAction* action = menu->addAction(U(caption));
-    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
-    items_.push_back({action, always, std::move(condition)});
-    return action;
-}
+// Every item of the menu bar and what it opens. A row without a handler names a window
+// this version does not have yet; a row without a caption is a separator.
+struct TMainForm::TMenuRow {
+    int menu;
+    const char* caption;
+    TItemGate gate;
+    void (TMainForm::*open)();
+    std::uint16_t needsPort = 0;     // a port kind the exchange must have, else `missing`
+    const char* missing = nullptr;
+};
 
 void TMainForm::BuildMenus() {
-    const auto notYet = [this](const char* caption) { return [this, caption] { NotYet(caption); }; };
-    const auto flags = [this] {
-        return MakeTableVerRWFlags(engine_ ? engine_->Identity.Model : std::string(),
-                                   engine_ ? engine_->Identity.Version : std::string());
+    using enum TItemGate;
+    static constexpr const char* kMenus[] = {"Файлы и АТС        ", "АЛ и СЛ        ", "ГГС, СТА, Домофоны        ",
+                                             "Разное        ",      "Настройки",       "     Помощь"};
+    // clang-format off
+    static constexpr TMenuRow kRows[] = {
+        {0, "Создать файл",                        Always,    &TMainForm::NewFileMenuItemClick},
+        {0, "Загрузить из файла",                  Always,    &TMainForm::LoadFromFileClick},
+        {0, "Записать в файл",                     Ready,     &TMainForm::SaveToFileClick},
+        {0, "Считать из АТС",                      Always,    &TMainForm::ReadFromATSClick},
+        {0, "Записать в АТС",                      Ready,     &TMainForm::WriteToATSMenuClick},
+        {0, "Выдать отчет о конфигурации в файл",  Ready,     nullptr},
+        {0, nullptr,                               Always,    nullptr},
+        {0, "Выход",                               Always,    &TMainForm::Quit},
+        {1, "Группы, АЛ и СЛ",                     Ready,     &TMainForm::OpenEditor<TAlGroupForm>},
+        {1, "Одновременное программирование СЛ",   Ready,     nullptr, kPortTrunk, "В АТС отсутствуют СЛ"},
+        {1, "Программные номера",                  Ready,     nullptr},
+        {1, "Таблица переадресаций",               Ready,     nullptr},
+        {1, "Таблицы наведения",                   Ready,     nullptr},
+        {1, "Программная перекроссировка АЛ и СЛ", Ready,     nullptr},
+        {2, "ГГС",                                 Ready,     nullptr},
+        {2, "Домофоны",                            Ready,     nullptr},
+        {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
+        {2, "Программирование конференций",        QuickConf, nullptr},
+        {3, "Общесистемные установки",             Ready,     nullptr},
+        {3, "Временные установки",                 Ready,     nullptr},
+        {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
+        {3, "Общая записная книжка",               Ready,     nullptr},
+        {3, "Групповые записные книжки",           Ready,     nullptr},
+        {3, "Черные и белые списки",               BWBooks,   nullptr},
+        {3, "Чистка установок",                    Ready,     &TMainForm::OpenEditor<TClearAllForm>},
+        {3, "Состав АТС",                          Ready,     &TMainForm::OpenEditor<TATSComplectForm>},
+        {4, "Опции программы",                     Always,    &TMainForm::OpenOptions},
+        {5, "О программе",                         Always,    &TMainForm::ShowAbout},
+        {5, "Изменения",                           Always,    &TMainForm::ShowChanges},
+        {5, "Справка",                             Ready,     &TMainForm::OpenHelp},
     };
+    // clang-format on
 
-    QMenu* files = menuBar()->addMenu(U("Файлы и АТС        "));
-    AddItem(files, "Создать файл", [this] { NewFileMenuItemClick(); }, true);
-    AddItem(files, "Загрузить из файла", [this] { LoadFromFileClick(); }, true);
-    AddItem(files, "Записать в файл", [this] { SaveToFileClick(); });
-    AddItem(files, "Считать из АТС", [this] { ReadFromATSClick(); }, true);
-    AddItem(files, "Записать в АТС", [this] { WriteToATSMenuClick(); });
-    AddItem(files, "Выдать отчет о конфигурации в файл", notYet("Выдать отчет о конфигурации в файл"));
-    files->addSeparator();
-    // Closed once the handler has returned: closing is refused while one runs.
-    AddItem(files, "Выход", [this] { QTimer::singleShot(0, this, &QWidget::close); }, true);
-
-    QMenu* lines = menuBar()->addMenu(U("АЛ и СЛ        "));
-    AddItem(lines, "Группы, АЛ и СЛ", notYet("Группы, АЛ и СЛ"));
-    AddItem(lines, "Одновременное программирование СЛ", [this] {
-        if (!HasPortOfKind(*data_, kPortTrunk))
-            ui_->Message("В АТС отсутствуют СЛ", "Предупреждение");
-        else
-            NotYet("Одновременное программирование СЛ");
-    });
-    for (const char* item : {"Программные номера", "Таблица переадресаций", "Таблицы наведения",
-                             "Программная перекроссировка АЛ и СЛ"})
-        AddItem(lines, item, notYet(item));
-
-    QMenu* phones = menuBar()->addMenu(U("ГГС, СТА, Домофоны        "));
-    AddItem(phones, "ГГС", notYet("ГГС"));
-    AddItem(phones, "Домофоны", notYet("Домофоны"));
-    AddItem(phones, "Программирование кнопок СТА", [this] {
-        if (!HasPortOfKind(*data_, kPortSTA))
-            ui_->Message("В АТС отсутствуют СТА", "Предупреждение");
-        else
-            NotYet("Программирование кнопок СТА");
-    });
-    AddItem(phones, "Программирование конференций", notYet("Программирование конференций"), false,
-            [flags] { return flags().HasQuickConf; });
-
-    QMenu* misc = menuBar()->addMenu(U("Разное        "));
-    AddItem(misc, "Общесистемные установки", notYet("Общесистемные установки"));
-    AddItem(misc, "Временные установки", notYet("Временные установки"));
-    AddItem(misc, "Установка времени и даты", [this] {
-#ifdef STANSET_HAS_CLOCK_WINDOW
-        OpenEditor<TATSTimeForm>();
-#else
-        NotYet("Установка времени и даты");
-#endif
-    });
-    AddItem(misc, "Общая записная книжка", notYet("Общая записная книжка"));
-    AddItem(misc, "Групповые записные книжки", notYet("Групповые записные книжки"));
-    AddItem(misc, "Черные и белые списки", notYet("Черные и белые списки"), false,
-            [flags] { return flags().HasBWBooks; });
-    AddItem(misc, "Чистка установок", [this] {
-#ifdef STANSET_HAS_CLEARING_WINDOW
-        OpenEditor<TClearAllForm>();
-#else
-        NotYet("Чистка установок");
-#endif
-    });
-    AddItem(misc, "Состав АТС", [this] {
-#ifdef STANSET_HAS_COMPLECT_WINDOW
-        OpenEditor<TATSComplectForm>();
-#else
-        NotYet("Состав АТС");
-#endif
-    });
-
-    QMenu* settings = menuBar()->addMenu(U("Настройки"));
-    AddItem(settings, "Опции программы", [this] {
-#ifdef STANSET_HAS_OPTIONS_WINDOW
-        OpenEditor<TOptionsForm>();
-#else
-        NotYet("Опции программы");
-#endif
-        if (engine_) portText_->setText(U(engine_->Identity.PortName));
-    }, true);
-
-    QMenu* help = menuBar()->addMenu(U("     Помощь"));
-    AddItem(help, "О программе", [this] { TAboutForm(this).exec(); }, true);
-    AddItem(help, "Изменения", [this] { TAddingForm(this).exec(); }, true);
-    AddItem(help, "Справка", [this] { OpenHelp(); });
-
-    menus_ = {files, lines, phones, misc, settings, help};
+    for (const char* title : kMenus) menus_.push_back(menuBar()->addMenu(U(title)));
+    for (const TMenuRow& row : kRows) {
+        QMenu* menu = menus_[static_cast<std::size_t>(row.menu)];
+        if (!row.caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(U(row.caption));
+        connect(action, &QAction::triggered, this, [this, &row] { Run([this, &row] { Open(row); }); });
+        items_.push_back({action, row.gate});
+    }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
+
+void TMainForm::Open(const TMenuRow& row) {
+    if (row.needsPort && !HasPortOfKind(*data_, row.needsPort)) {
+        ui_->Message(row.missing, "Предупреждение");
+        return;
+    }
+    if (row.open) (this->*row.open)();
+    else NotYet(row.caption);
+}
+
+void TMainForm::Quit() {
+    // Closed once the handler has returned: closing is refused while one runs.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TMainForm::OpenOptions() {
+    OpenEditor<TOptionsForm>();
+    if (engine_) portText_->setText(U(engine_->Identity.PortName));
+}
+
+void TMainForm::ShowAbout() { TAboutForm(this).exec(); }
+void TMainForm::ShowChanges() { TAddingForm(this).exec(); }
 
 QAction* TMainForm::AddToolButton(const char* name, const char* caption, int icon, std::function<void()> handler,
                                   bool needsReady) {
@@ -420,7 +394,7 @@ void TMainForm::BuildToolBar() {
                   true);
     bar->addSeparator();
     AddToolButton("AlGroupButton", "Группы, АЛ и СЛ", QStyle::SP_FileDialogDetailedView,
-                  [this] { NotYet("Группы, АЛ и СЛ"); }, true);
+                  [this] { MenuItem(U("Группы, АЛ и СЛ"))->trigger(); }, true);
     AddToolButton("SimTrunksButton", "Одновременное программирование СЛ", QStyle::SP_FileDialogListView,
                   [this] { MenuItem(U("Одновременное программирование СЛ"))->trigger(); }, true);
 }
@@ -454,9 +428,18 @@ QAction* TMainForm::MenuItem(const QString& caption) const {
 
 void TMainForm::UpdateMenu(QMenu* menu) {
     const bool ready = engine_ && engine_->Ready;
+    const TTableVerRWFlags flags = MakeTableVerRWFlags(engine_ ? engine_->Identity.Model : std::string(),
+                                                       engine_ ? engine_->Identity.Version : std::string());
     for (const TMenuItem& item : items_) {
         if (!menu->actions().contains(item.action)) continue;
-        item.action->setEnabled(item.always || (ready && (!item.condition || item.condition())));
+        bool enabled = ready;
+        switch (item.gate) {
+            case TItemGate::Always: enabled = true; break;
+            case TItemGate::Ready: break;
+            case TItemGate::QuickConf: enabled = ready && flags.HasQuickConf; break;
+            case TItemGate::BWBooks: enabled = ready && flags.HasBWBooks; break;
+        }
+        item.action->setEnabled(enabled);
     }
 }
 
@@ -578,7 +561,6 @@ void TMainForm::CentrePanel1() {
 }
 
 void TMainForm::NewFileMenuItemClick() {
-#ifdef STANSET_HAS_CONSTRUCTOR_WINDOW
     if (!engine_) return;
     const TStatus before = data_->Status;
     TConstructorForm form(engine_.get(), data_, this);
@@ -590,9 +572,6 @@ void TMainForm::NewFileMenuItemClick() {
         after.Serial != before.Serial)
         ShowFileLabels(after.Model);
     RefreshToolButtons();
-#else
-    NotYet("Создать файл");
-#endif
 }
 
 void TMainForm::LoadFromFileClick() {

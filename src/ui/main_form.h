@@ -107,10 +107,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class TItemGate { Ready, Always, QuickConf, BWBooks };
+    struct TMenuRow;
     struct TMenuItem {
         QAction* action;
-        bool always;
-        std::function<bool()> condition;  // on top of the ready flag
+        TItemGate gate;
     };
 
     void Run(const std::function<void()>& handler);
@@ -120,8 +121,6 @@ private:
     TTablePanel BuildPanel(const char* name, const char* title, const std::array<const char*, kTableCount>& boxNames,
                            const char* markName, const char* runName, const char* runCaption, const char* leaveName,
                            const char* statusName);
-    QAction* AddItem(QMenu* menu, const char* caption, std::function<void()> handler, bool always = false,
-                     std::function<bool()> condition = {});
     QAction* AddToolButton(const char* name, const char* caption, int icon, std::function<void()> handler,
                            bool needsReady);
 
@@ -134,7 +133,12 @@ private:
     void ShowFileLabels(const std::string& model);
     void CentrePanel1();
     QString AskFileName(const QString& title, bool save);
+    void Open(const TMenuRow& row);
     void NotYet(const char* caption);
+    void Quit();
+    void OpenOptions();
+    void ShowAbout();
+    void ShowChanges();
     template <typename Form>
     void OpenEditor();
     void OpenHelp();

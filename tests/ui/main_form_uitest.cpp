@@ -1,8 +1,10 @@
 // The main window against a simulated exchange on a pseudo-terminal, with the person's
 // answers scripted: nothing here opens a dialog that waits.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -19,7 +21,9 @@
 #include "engine/data_stream.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
+#include "tables/lines/al_group_form.h"
 #include "ui/main_form.h"
+#include "ui/port_buttons.h"
 
 using namespace stanset;
 namespace fs = std::filesystem;
@@ -301,6 +305,38 @@ private slots:
         bool wrote = false;
         for (const std::string& line : b.exchange->Transcript()) wrote = wrote || line.rfind("write", 0) == 0;
         QVERIFY(wrote);
+    }
+
+    // The editor from its tool button: a line's direct call typed in its panel is ticked
+    // for writing, reaches the exchange and comes back on the next read.
+    void editorEditIsWrittenAndReadBack() {
+        Bench b(0);
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TAlGroupForm*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            opened = true;
+            editor->OpenPortPanel(editor->PortButton(205));
+            editor->ALDirectCallEdit->clear();
+            QTest::keyClicks(editor->ALDirectCallEdit, "00234");
+            editor->Button2->click();
+            editor->reject();
+        });
+        b.Tool("AlGroupButton")->trigger();
+        QVERIFY(opened);
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->WriteToATSMenuClick();
+        std::vector<bool> lines = kNone;
+        lines[kTabLines] = true;
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), lines);
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->Model()->Lines[5].DirectCall.clear();
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QCOMPARE(QString::fromStdString(b.form->Model()->Lines[5].DirectCall), QString("00234"));
     }
 
     void saveThroughThePanel() {
