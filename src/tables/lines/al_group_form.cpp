@@ -122,6 +122,35 @@ QLabel* Heading(const QString& text) {
     return l;
 }
 
+// A port panel as both kinds show it: the heading with the port's number, the name row,
+// the panel's columns and its two buttons, in a scroll box of its own.
+QScrollArea* PortPanel(QWidget* panel, const char* scrollName, const QString& heading, QLabel* number,
+                       const QString& nameCaption, QLineEdit* name, QLayout* columns, QPushButton* confirm,
+                       QPushButton* cancel) {
+    auto* title = new QHBoxLayout;
+    title->addWidget(Heading(heading));
+    title->addSpacing(20);
+    title->addWidget(number);
+    title->addStretch();
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(nameCaption));
+    nameRow->addWidget(name, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(title);
+    layout->addLayout(nameRow);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
+
+    auto* box = Named(new QScrollArea, scrollName);
+    box->setWidget(panel);
+    box->setWidgetResizable(true);
+    return box;
+}
+
 // A combo offers its items; a value it does not offer is shown as one more item, so that
 // confirming keeps it. Which item was shown is remembered to tell a change.
 void FillCombo(QComboBox* c, const QStringList& items, const QString& value) {
@@ -519,14 +548,6 @@ void TAlGroupForm::BuildLinePanel() {
     connect(Button2, &QPushButton::clicked, this, &TAlGroupForm::Button2Click);
     connect(Button6, &QPushButton::clicked, this, &TAlGroupForm::Button6Click);
 
-    auto* name = new QHBoxLayout;
-    name->addWidget(Heading(U("Программирование АЛ")));
-    name->addSpacing(20);
-    name->addWidget(ALNumLabel);
-    name->addStretch();
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(U("Имя АЛ :")));
-    nameRow->addWidget(ALNameEdit, 1);
     auto* middle = new QVBoxLayout;
     middle->addWidget(AL_DfGroupBox);
     middle->addWidget(digits);
@@ -536,19 +557,8 @@ void TAlGroupForm::BuildLinePanel() {
     columns->addLayout(middle);
     columns->addWidget(AL_SLOffGroupBox, 0, Qt::AlignTop);
     columns->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button6);
-    auto* layout = new QVBoxLayout(ALPanel);
-    layout->addLayout(name);
-    layout->addLayout(nameRow);
-    layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
-
-    ALScrollBox = Named(new QScrollArea, "ALScrollBox");
-    ALScrollBox->setWidget(ALPanel);
-    ALScrollBox->setWidgetResizable(true);
+    ALScrollBox = PortPanel(ALPanel, "ALScrollBox", U("Программирование АЛ"), ALNumLabel, U("Имя АЛ :"), ALNameEdit,
+                            columns, Button2, Button6);
 }
 
 // ---- the trunk panel ----
@@ -622,14 +632,6 @@ void TAlGroupForm::BuildTrunkPanel() {
     connect(Button3, &QPushButton::clicked, this, &TAlGroupForm::Button3Click);
     connect(Button7, &QPushButton::clicked, this, &TAlGroupForm::Button7Click);
 
-    auto* name = new QHBoxLayout;
-    name->addWidget(Heading(U("Программирование СЛ")));
-    name->addSpacing(20);
-    name->addWidget(SLNumLabel);
-    name->addStretch();
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(U("Имя СЛ :")));
-    nameRow->addWidget(SLNameEdit, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(digits);
     left->addWidget(directions);
@@ -638,19 +640,8 @@ void TAlGroupForm::BuildTrunkPanel() {
     columns->addLayout(left);
     columns->addWidget(flags, 0, Qt::AlignTop);
     columns->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button7);
-    auto* layout = new QVBoxLayout(SLPanel);
-    layout->addLayout(name);
-    layout->addLayout(nameRow);
-    layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
-
-    SLScrollBox = Named(new QScrollArea, "SLScrollBox");
-    SLScrollBox->setWidget(SLPanel);
-    SLScrollBox->setWidgetResizable(true);
+    SLScrollBox = PortPanel(SLPanel, "SLScrollBox", U("Программирование СЛ"), SLNumLabel, U("Имя СЛ :"), SLNameEdit,
+                            columns, Button3, Button7);
 }
 
 // ---- showing and closing ----
