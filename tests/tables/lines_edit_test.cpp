@@ -222,6 +222,16 @@ TEST_F(KvtSample, GroupStoreNormalisesWhatChangedAndKeepsTheRest) {
     EXPECT_FALSE(CheckGroup(c, d, 2, six));
     six.Intercept = {10, 11, 12, 12, 0};
     EXPECT_TRUE(CheckGroup(c, d, 2, six));
+
+    // What the exchange held stays when the person adds to it, though no control offers it.
+    g.CallString = {201, 0, 0, 0, 0};
+    g.Intercept = {35, 0, 0, 0, 0};
+    TGroup added = g;
+    added.CallString[1] = 215;
+    added.Intercept[1] = 12;
+    ASSERT_FALSE(StoreGroup(e, d, 2, added));
+    EXPECT_EQ(g.CallString, (std::array<std::int32_t, 5>{201, 215, 0, 0, 0}));
+    EXPECT_EQ(g.Intercept, (std::array<std::uint16_t, 5>{12, 35, 0, 0, 0}));
 }
 
 TEST(GroupGates, OldFirmwareKeepsItsBooksAndRusTrigger) {
