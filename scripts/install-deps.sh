@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-translations-l10n libxlsxwriter-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth clang libclang-rt-14-dev
+  unzip
 )
 
 missing=()
