@@ -23,6 +23,7 @@
 #include "engine/status.h"
 #include "files/config_file.h"
 #include "files/constructor.h"
+#include "report/config_report.h"
 
 using namespace stanset;
 using namespace stanset::cli;
@@ -513,6 +514,38 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
     return kOk;
 }
 
+// The report's optional sheets by the tool's table names; tables without a sheet are refused.
+report::TReportSelection ReportSelectionOf(const std::string& tables) {
+    report::TReportSelection chosen{};
+    const TSelection selection = SelectionOf(tables);
+    for (const TCliTable& t : kCliTables) {
+        if (!selection[t.index]) continue;
+        const auto it = std::find(report::kSheetTables.begin(), report::kSheetTables.end(), t.index);
+        if (it != report::kSheetTables.end()) chosen[static_cast<std::size_t>(it - report::kSheetTables.begin())] = true;
+        else if (!tables.empty()) throw TUsageError{std::string("the report has no sheet for table ") + t.name};
+    }
+    return chosen;
+}
+
+int RunReport(const TCommon& common, const std::string& file, const std::string& out,
+              const report::TReportSelection& selection, bool force) {
+    std::error_code ec;
+    if (!force && fs::exists(out, ec)) {
+        Say(out + " exists; --force replaces it");
+        return kFailed;
+    }
+    TConsoleUI ui;
+    TLoadedFile loaded;
+    if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
+    const report::TReport content = report::BuildReport(*loaded.engine, *loaded.data, selection, PcNow());
+    std::string error;
+    if (!report::WriteWorkbook(content, out, error)) {
+        Say(error);
+        return kFailed;
+    }
+    return kOk;
+}
+
 std::vector<std::string> SplitBoards(const std::string& list) {
     std::vector<std::string> boards;
     std::string::size_type from = 0;
@@ -666,6 +699,15 @@ int main(int argc, char** argv) {
     create->add_option("--out", file, "configuration file to write")->required();
     create->add_flag("--force", force, "replace an existing file (the old one becomes ats.bak)");
 
+    auto* reportCmd = app.add_subcommand("report", "the configuration report as an .xlsx workbook");
+    AddWorkdir(*reportCmd, common);
+    reportCmd->add_option("FILE", file, "configuration file")->required();
+    reportCmd->add_option("--out", fileB, "workbook to write")->required();
+    reportCmd->add_option("--tables", tables,
+                       "sheets to fill: lines, trunks, groups, directions, allsys, intercoms, ggs, redirects,\n"
+                       "commonbook, groupbooks, conferences, timesettings, bwbooks (default all)");
+    reportCmd->add_flag("--force", force, "replace an existing workbook");
+
     auto* setClock = app.add_subcommand("set-clock", "set the exchange clock to the PC clock or to a given time");
     AddCommon(*setClock, common);
     setClock->add_option("--time", time, "\"YYYY-MM-DD HH:MM:SS\" instead of the PC clock");
@@ -689,6 +731,7 @@ int main(int argc, char** argv) {
         if (*set) return RunSet(common, file, fileB, patch, assignments, force);
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);
+        if (*reportCmd) return RunReport(common, file, fileB, ReportSelectionOf(tables), force);
     } catch (const TUsageError& e) {
         Say(e.text);
         return kUsage;
