@@ -35,15 +35,15 @@ constexpr TTimeField kTimes[] = {
     {&TAllSys::NightModeStart, kNightStartOffset},
 };
 
-// An exchange that reports 0 means 6 seconds; an engine never identified has 0 as well.
-unsigned TimeUnitOf(const TMainClass& e) { return e.Identity.TimeUnit ? e.Identity.TimeUnit : 6; }
-
 std::uint8_t ByteAt(const TRawImage& raw, int i) {
     const int held = std::min<int>(raw.Counts[0], raw.Capacity);
     return i < held ? raw.Block(0)[static_cast<std::size_t>(i)] : 0;
 }
 
 }  // namespace
+
+// An exchange that reports 0 means 6 seconds; an engine never identified has 0 as well.
+unsigned ModeTimeUnit(const TMainClass& e) { return e.Identity.TimeUnit ? e.Identity.TimeUnit : 6; }
 
 int ReadSystemSettings(TMainClass& e) { return e.Link.ReadTable(rows::AllSys, e.AllSys, 1); }
 
@@ -55,7 +55,7 @@ int WriteSystemSettings(TMainClass& e) {
 void DecodeSystemSettings(TMainClass& e, TDataStream& d) {
     const std::uint8_t flags = ByteAt(e.AllSys, kFlagsOffset);
     for (const TFlagBit& f : kFlags) d.AllSys.*f.field = static_cast<std::uint8_t>(TestBit(flags, f.bit));
-    const unsigned unit = TimeUnitOf(e);
+    const unsigned unit = ModeTimeUnit(e);
     for (const TTimeField& t : kTimes) {
         const std::uint16_t n = MakeWord(ByteAt(e.AllSys, t.offset), ByteAt(e.AllSys, t.offset + 1));
         d.AllSys.*t.field = SecondsToTime(std::uint64_t{n} * unit);
@@ -68,7 +68,7 @@ void EncodeSystemSettings(TMainClass& e, const TDataStream& d) {
     for (const TFlagBit& f : kFlags)
         if (d.AllSys.*f.field) SetBit(flags, f.bit);
     block[kFlagsOffset] = flags;
-    const unsigned unit = TimeUnitOf(e);
+    const unsigned unit = ModeTimeUnit(e);
     for (const TTimeField& t : kTimes) {
         const TTimeOfDay& time = d.AllSys.*t.field;
         // Truncated to whole time units; a count the 16 bits cannot hold is clamped.

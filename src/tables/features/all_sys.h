@@ -26,6 +26,9 @@ struct TAllSys {
     TTimeOfDay NightModeStart;
 };
 
+// Seconds per count of the mode times.
+unsigned ModeTimeUnit(const TMainClass& e);
+
 // The count, kNoLink (buffer and count untouched) or kTimeOut (all zero).
 int ReadSystemSettings(TMainClass& e);
 // 1 sent, 0 no link, kTimeOut.

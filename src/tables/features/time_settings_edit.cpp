@@ -1,0 +1,110 @@
+#include "tables/features/time_settings_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/data_stream.h"
+#include "engine/main_class.h"
+
+namespace stanset {
+
+namespace {
+
+constexpr int kT34 = 24;
+constexpr int kT35 = 25;
+constexpr int kStepsUp = 10;
+constexpr int kSignificant = 4;
+constexpr double kEighths = 8.0;
+
+std::size_t At(int k) { return static_cast<std::size_t>(k); }
+
+std::string Seconds(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+}  // namespace
+
+bool TimeParameterOffered(const TEditContext& c, int k) {
+    if (k < 0 || k >= kTimeParameters) return false;
+    if (k == kT34) return c.Flags.HasQuickConf && c.Kvt();
+    if (k == kT35) return c.Flags.From24_4;
+    return true;
+}
+
+double TimeDefault(const TTimeSettings& t, int k) {
+    return static_cast<double>(t.DefaultSteps[At(k)]) * static_cast<double>(t.Step[At(k)]);
+}
+
+bool TimeValueChanged(const TTimeSettings& t, int k) {
+    return static_cast<double>(t.Value[At(k)]) != TimeDefault(t, k);
+}
+
+bool StepTimeValue(const TTimeSettings& t, int k, int direction, float& value) {
+    if (k < 0 || k >= kTimeParameters) return false;
+    const double step = t.Step[At(k)];
+    if (!(step > 0)) return false;  // nothing to move by
+    const double next = static_cast<double>(value) + (direction < 0 ? -step : step);
+    if (next < step || next > kStepsUp * step || next > kLargestTimeValue) return false;
+    value = static_cast<float>(next);
+    return true;
+}
+
+std::string TimeValueText(double seconds) {
+    if (!std::isfinite(seconds)) return "0,00";
+    // Four significant digits, and never more than two decimals; halves round away from 0.
+    if (seconds != 0) {
+        const int whole = static_cast<int>(std::floor(std::log10(std::fabs(seconds)))) + 1;
+        const double scale = std::pow(10.0, std::max(whole - kSignificant, -2));
+        seconds = std::round(seconds / scale) * scale;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    std::string out = text;
+    for (char& ch : out)
+        if (ch == '.') ch = ',';
+    return out;
+}
+
+bool ParseTimeValue(const std::string& text, double& out) {
+    std::string s = text;
+    const auto begin = s.find_first_not_of(' ');
+    if (begin == std::string::npos) return false;
+    s = s.substr(begin, s.find_last_not_of(' ') + 1 - begin);
+    int separators = 0;
+    for (char& ch : s) {
+        if (ch == ',' || ch == '.') {
+            ch = '.';
+            ++separators;
+        } else if (ch < '0' || ch > '9') {
+            return false;
+        }
+    }
+    if (separators > 1 || s == ".") return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(out);
+}
+
+TCheck CheckTimeValue(const TEditContext& c, const TTimeSettings& t, int k, double value) {
+    if (!TimeParameterOffered(c, k)) return Refuse("this exchange's editor has no parameter " + std::string(kTimeParameterTable[At(k)].Label));
+    const std::string label = kTimeParameterTable[At(k)].Label;
+    const double eighths = value * kEighths;
+    if (!std::isfinite(value) || eighths != std::floor(eighths))
+        return Refuse(label + ": " + Seconds(value) + " s is no whole number of eighths of a second");
+    const double step = t.Step[At(k)];
+    const double top = std::min(kStepsUp * step, kLargestTimeValue);
+    if (value < step || value > top)
+        return Refuse(label + ": " + Seconds(value) + " s is outside " + Seconds(step) + " .. " + Seconds(top) +
+                      " s, the values one to ten steps of " + Seconds(step) + " s reach");
+    return {};
+}
+
+void StoreTimeSettings(TMainClass& e, TDataStream& d, const TTimeSettings& edited) {
+    d.TimeSettings.Value = edited.Value;
+    EncodeTimeSettings(e, d);
+}
+
+}  // namespace stanset
