@@ -1,14 +1,12 @@
 #include "cli/config_json.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "engine/fields.h"
 #include "files/config_file.h"
 #include "link/codecs.h"
 #include "phonebooks/book_numbers.h"
-#include "tables/features/time_settings.h"
 
 namespace stanset::cli {
 
@@ -69,6 +67,7 @@ void ApplySelection(const TSelection& selection, TDataStream& data) {
 TJson ValueJson(const TFieldValue& v) {
     if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
     if (const auto* t = std::get_if<std::string>(&v)) return *t;
+    if (const auto* x = std::get_if<double>(&v)) return *x;
     return std::get<std::vector<std::int64_t>>(v);
 }
 
@@ -91,18 +90,13 @@ TJson DeclaredTable(const TTableFields& fields, const TEditContext& c, const TDa
         const auto values = fields.Values(c, d, number);
         for (std::size_t k = 0; k < info.size(); ++k)
             if (values[k]) PutField(r, info[k].Name, ValueJson(*values[k]));
+        if (fields.OneRecord()) return r;
         out.push_back(std::move(r));
     }
     return out;
 }
 
 namespace {
-
-std::string TimeText(const TTimeOfDay& t) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
-    return text;
-}
 
 std::string Hex(std::span<const std::uint8_t> bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -150,22 +144,6 @@ public:
             out.push_back(std::move(r));
         }
         return out;
-    }
-
-    TJson AllSys() const {
-        const TAllSys& a = d_.AllSys;
-        TJson r;
-        r["UniformTrunkLoad"] = a.UniformTrunkLoad;
-        r["IncomingBilling"] = a.IncomingBilling;
-        r["ToneDialling"] = a.ToneDialling;
-        r["NoLocalOutgoingBilling"] = a.NoLocalOutgoingBilling;
-        r["NoPhoneProgramming"] = a.NoPhoneProgramming;
-        r["AutoEraseBilling"] = a.AutoEraseBilling;
-        r["DisaTrunkSignal"] = a.DisaTrunkSignal;
-        r["ZeroTrunkPrefix"] = a.ZeroTrunkPrefix;
-        r["DayModeStart"] = TimeText(a.DayModeStart);
-        r["NightModeStart"] = TimeText(a.NightModeStart);
-        return r;
     }
 
     TJson Intercoms() const {
@@ -310,21 +288,6 @@ public:
         return out;
     }
 
-    TJson TimeSettings() const {
-        TJson out = TJson::array();
-        const TTimeSettings& s = d_.TimeSettings;
-        for (int k = 0; k < kTimeParameters; ++k) {
-            const auto i = static_cast<std::size_t>(k);
-            TJson r;
-            r["Parameter"] = kTimeParameterTable[i].Label;
-            r["Value"] = s.Value[i];
-            r["Step"] = s.Step[i];
-            r["DefaultSteps"] = s.DefaultSteps[i];
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson BWBooks() const {
         TJson out = TJson::array();
         const int n = std::clamp<int>(d_.BWBook.Count, 0, kBWEntries);
@@ -343,7 +306,6 @@ public:
         if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
             case kTabDirections: return Directions();
-            case kTabAllSys: return AllSys();
             case kTabIntercoms: return Intercoms();
             case kTabGGS: return GGS();
             case kTabRedirects: return Redirects();
@@ -353,7 +315,6 @@ public:
             case kTabProgNumbers: return ProgNumbers();
             case kTabQuickConf: return Conferences();
             case kTabSTAKeys: return STAKeys();
-            case kTabTimeSettings: return TimeSettings();
             case kTabBWBooks: return BWBooks();
             default: break;
         }
@@ -371,7 +332,7 @@ private:
 // A record in a list is known by its entry label or its number, else by its place.
 std::string RecordKey(const TJson& record, std::size_t index) {
     if (record.is_object()) {
-        for (const char* key : {"Entry", "Number", "Parameter"}) {
+        for (const char* key : {"Entry", "Number"}) {
             const auto it = record.find(key);
             if (it != record.end()) return it->is_string() ? it->get<std::string>() : it->dump();
         }

@@ -17,7 +17,7 @@ std::pair<std::string, std::string> SplitFirst(const std::string& text) {
 
 // A record of a list is known by its entry label or number, as diff knows it.
 std::string KeyOf(const TJson& record) {
-    for (const char* key : {"Entry", "Number", "Parameter"}) {
+    for (const char* key : {"Entry", "Number"}) {
         const auto it = record.find(key);
         if (it != record.end()) return it->is_string() ? it->get<std::string>() : it->dump();
     }
@@ -85,6 +85,10 @@ bool ToFieldValue(const TJson& v, TFieldType type, TFieldValue& out) {
             if (!v.is_string()) return false;
             out = v.get<std::string>();
             return true;
+        case TFieldType::Decimal:
+            if (!v.is_number()) return false;
+            out = v.get<double>();
+            return true;
         case TFieldType::NumberList: {
             if (!v.is_array()) return false;
             std::vector<std::int64_t> list;
@@ -104,6 +108,7 @@ const char* TypeText(TFieldType type) {
         case TFieldType::Number: return "a whole number";
         case TFieldType::Text: return "a text";
         case TFieldType::NumberList: return "a list of numbers";
+        case TFieldType::Decimal: return "a number";
     }
     return "";
 }
@@ -217,9 +222,9 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         if (index < 0)
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
         const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
-        int number = 0;
+        int number = 0;  // the one record of a table that is no list
         try {
-            number = std::stoi(key);
+            if (held_it->is_array()) number = std::stoi(key);
         } catch (const std::exception&) {
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }

@@ -6,6 +6,8 @@ namespace stanset {
 const TTableFields* LineTableFields();
 const TTableFields* TrunkTableFields();
 const TTableFields* GroupTableFields();
+const TTableFields* AllSysTableFields();
+const TTableFields* TimeSettingsTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -19,6 +21,8 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabLines: return LineTableFields();
         case kTabTrunks: return TrunkTableFields();
         case kTabGroups: return GroupTableFields();
+        case kTabAllSys: return AllSysTableFields();
+        case kTabTimeSettings: return TimeSettingsTableFields();
         default: return nullptr;
     }
 }

@@ -16,8 +16,8 @@
 
 namespace stanset {
 
-enum class TFieldType { Number, Text, NumberList };
-using TFieldValue = std::variant<std::int64_t, std::string, std::vector<std::int64_t>>;
+enum class TFieldType { Number, Text, NumberList, Decimal };
+using TFieldValue = std::variant<std::int64_t, std::string, std::vector<std::int64_t>, double>;
 
 struct TFieldInfo {
     std::string Name;  // "Priority"; a field of a group of fields is "Trigger.DTMF_ON"
@@ -40,6 +40,8 @@ public:
     virtual ~TTableFields() = default;
     virtual TTableIndex Table() const = 0;
     virtual const std::vector<TFieldInfo>& Fields() const = 0;
+    // A table of one record (record number 0): dumped as that record, not as a list.
+    virtual bool OneRecord() const { return false; }
     // The records in dump order, by the number a dump prints.
     virtual std::vector<int> Numbers(const TEditContext& c, const TDataStream& d) const = 0;
     // One value per field; empty for a field left out of this record.

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,28 @@ TEST_F(CliTest, WriteSendsTheFileAndVerifiesItOrNamesTheTablesThatFailed) {
     EXPECT_EQ(failed.code, 1);
     EXPECT_NE(failed.err.find("table intercoms"), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("table groups"), std::string::npos) << failed.err;
+}
+
+// The one-record tables as set edits them reach the exchange and come back unchanged.
+TEST_F(CliTest, SetSystemAndTimeSettingsSurviveAWriteAndAReadBack) {
+    StartExchange();
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "backup.ats"})).code, 0);
+    const TJson before = TJson::parse(Cli({"dump", "backup.ats"}).out);
+    const double step = before["timesettings"]["Step"]["T12"].get<double>();
+    const double value = before["timesettings"]["T12"].get<double>() == 2 * step ? 3 * step : 2 * step;
+    char t12[64];
+    std::snprintf(t12, sizeof t12, "timesettings.T12=%g", value);
+    const int zero = before["allsys"]["ZeroTrunkPrefix"].get<int>();
+    const TRun set = Cli({"set", "backup.ats", "--out", "edited.ats", "allsys.NightModeStart=21:15:00",
+                          "allsys.ZeroTrunkPrefix=" + std::to_string(1 - zero), t12});
+    ASSERT_EQ(set.code, 0) << set.err;
+
+    const TRun write = Cli(OnExchange({"write", "--in", "edited.ats", "--tables", "allsys,timesettings", "--verify"}));
+    ASSERT_EQ(write.code, 0) << write.err;
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "after.ats"})).code, 0);
+    const TRun same = Cli({"diff", "edited.ats", "after.ats"});
+    EXPECT_EQ(same.code, 0) << same.out;
+    EXPECT_EQ(Cli({"diff", "backup.ats", "after.ats"}).out, Cli({"diff", "backup.ats", "edited.ats"}).out);
 }
 
 // Loading a file clears the tables it lacks; written, that would wipe them on the exchange.

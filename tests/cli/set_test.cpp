@@ -2,6 +2,7 @@
 // read from the simulated exchange.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -77,7 +78,13 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"lines.205.Number=206", 2, "not editable"},
         {"groups.12.CallStringCount=1", 2, "not editable"},
         {"lines.204.Priority=3", 2, "no window reaches"},  // port 204 is a trunk
-        {"allsys.ToneDialling=0", 2, "not editable"},
+        {"flash.Length=3", 2, "not editable"},
+        {"allsys.ToneDialling=2", 1, "0 or 1"},
+        {"allsys.DayModeStart=24:00:00", 1, "no time of day"},
+        {"timesettings.T10=100000", 1, "outside"},
+        {"timesettings.T10=20.05", 1, "eighths"},
+        {"timesettings.Step.T10=3", 2, "not editable"},
+        {"timesettings.T99=3", 2, "no field"},
         {"lines.205.Colour=3", 2, "no field"},
         {"lines.999.Priority=3", 2, "no record"},
         {"lines.205.Priority=high", 2, "not a number"},
@@ -94,6 +101,25 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
     const CliRun twoNames = Cli(Set({"trunks.206.Name=one", "lines.206.Name=two"}));
     EXPECT_EQ(twoNames.code, 2) << twoNames.err;
     EXPECT_FALSE(fs::exists(Path("new.ats")));
+}
+
+// The system-wide settings and the time settings are one record each: fields by name.
+TEST_F(SetTest, OneRecordTablesTakeTheirFieldsByName) {
+    const TJson before = Dump("kvt.ats");
+    const int tone = before["allsys"]["ToneDialling"].get<int>();
+    const double step = before["timesettings"]["Step"]["T10"].get<double>();
+    ASSERT_GT(step, 0);
+    const double value = before["timesettings"]["T10"].get<double>() == 2 * step ? 3 * step : 2 * step;
+    char t10[64];
+    std::snprintf(t10, sizeof t10, "timesettings.T10=%g", value);
+    const CliRun run = Cli(Set({"allsys.ToneDialling=" + std::to_string(1 - tone), "allsys.DayModeStart=07:30:05", t10}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(d["allsys"]["ToneDialling"], 1 - tone);
+    EXPECT_EQ(d["allsys"]["DayModeStart"], "07:30:00");  // whole time units of 6 s
+    EXPECT_EQ(d["timesettings"]["T10"].get<double>(), value);
+    const CliRun diff = Cli({"diff", "kvt.ats", "new.ats"});
+    EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 3) << diff.out;
 }
 
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {
