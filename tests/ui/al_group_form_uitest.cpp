@@ -424,8 +424,7 @@ void AlGroupFormTest::groupPanelCallStringAndIntercept() {
 
     const QString a = QString::number(n[0]), b = QString::number(n[1]), c = QString::number(n[2]);
     QCOMPARE(CallCells(f), (QStringList{b, a, "", "", ""}));
-    QTest::qWait(250);
-    QVERIFY(!f.GR_NavedenGroupBox->isEnabled());
+    QTRY_VERIFY(!f.GR_NavedenGroupBox->isEnabled());
     ChooseCallCell(f, 3, n[2]);
     QCOMPARE(CallCells(f), (QStringList{a, b, c, "", ""}));
     ChooseCallCell(f, 0, n[2]);  // a filled cell is replaced
@@ -484,12 +483,10 @@ void AlGroupFormTest::groupPanelCallStringAndIntercept() {
     const TGroup stored = group;
     DoubleClick(f.GroupButtons()[g]);
     QCOMPARE(f.Front(), f.GroupScrollBox);
-    QTest::qWait(250);
-    QVERIFY(!f.GR_NavedenGroupBox->isEnabled());
+    QTRY_VERIFY(!f.GR_NavedenGroupBox->isEnabled());
     for (int k = 0; k < 3; ++k) ChooseCallCell(f, 0, 0);
     QCOMPARE(CallCells(f), (QStringList{"", "", "", "", ""}));
-    QTest::qWait(250);
-    QVERIFY(f.GR_NavedenGroupBox->isEnabled());
+    QTRY_VERIFY(f.GR_NavedenGroupBox->isEnabled());
     Click(f.Button1);
     QCOMPARE(f.PressedGroup(), g);
     QVERIFY(group == stored);
