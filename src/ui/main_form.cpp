@@ -38,7 +38,7 @@
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
 #include "files/options_form.h"
-#include "tables/features/all_sys_form.h"
+#include "report/config_report_form.h"
 #include "tables/lines/al_group_form.h"
 
 namespace stanset {
@@ -302,7 +302,7 @@ void TMainForm::BuildMenus() {
         {0, "Записать в файл",                     Ready,     &TMainForm::SaveToFileClick},
         {0, "Считать из АТС",                      Always,    &TMainForm::ReadFromATSClick},
         {0, "Записать в АТС",                      Ready,     &TMainForm::WriteToATSMenuClick},
-        {0, "Выдать отчет о конфигурации в файл",  Ready,     nullptr},
+        {0, "Выдать отчет о конфигурации в файл",  Ready,     &TMainForm::OpenEditor<TConfigReportForm>},
         {0, nullptr,                               Always,    nullptr},
         {0, "Выход",                               Always,    &TMainForm::Quit},
         {1, "Группы, АЛ и СЛ",                     Ready,     &TMainForm::OpenEditor<TAlGroupForm>},
@@ -315,7 +315,7 @@ void TMainForm::BuildMenus() {
         {2, "Домофоны",                            Ready,     nullptr},
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
         {2, "Программирование конференций",        QuickConf, nullptr},
-        {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
+        {3, "Общесистемные установки",             Ready,     nullptr},
         {3, "Временные установки",                 Ready,     nullptr},
         {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
         {3, "Общая записная книжка",               Ready,     nullptr},
