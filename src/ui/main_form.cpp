@@ -316,7 +316,7 @@ void TMainForm::BuildMenus() {
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
         {2, "Программирование конференций",        QuickConf, nullptr},
         {3, "Общесистемные установки",             Ready,     nullptr},
-        {3, "Временные установки",                 Ready,     nullptr},
+        {3, "Временные установки",                 Ready,     &TMainForm::OpenTimeSettings},
         {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
         {3, "Общая записная книжка",               Ready,     nullptr},
         {3, "Групповые записные книжки",           Ready,     nullptr},
@@ -717,6 +717,16 @@ void TMainForm::OpenEditor() {
     if (!engine_) return;
     Form form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
+    form.exec();
+}
+
+// The time settings also take the start folder, for their help button.
+void TMainForm::OpenTimeSettings() {
+    if (!engine_) return;
+    TTimeSettingForm form(engine_.get(), data_, this);
+    AttachInteraction(form, ui_);
+    form.SetStartFolder(startDir_);
+    form.OpenHelp = [this] { OpenHelp(); };
     form.exec();
 }
 

@@ -141,6 +141,7 @@ private:
     void ShowChanges();
     template <typename Form>
     void OpenEditor();
+    void OpenTimeSettings();
     void OpenHelp();
     void FormClose();
 
