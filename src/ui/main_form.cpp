@@ -39,6 +39,8 @@
 #include "files/constructor_form.h"
 #include "files/options_form.h"
 #include "report/config_report_form.h"
+#include "tables/features/all_sys_form.h"
+#include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 
 namespace stanset {
@@ -315,7 +317,7 @@ void TMainForm::BuildMenus() {
         {2, "Домофоны",                            Ready,     nullptr},
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
         {2, "Программирование конференций",        QuickConf, nullptr},
-        {3, "Общесистемные установки",             Ready,     nullptr},
+        {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
         {3, "Временные установки",                 Ready,     &TMainForm::OpenTimeSettings},
         {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
         {3, "Общая записная книжка",               Ready,     nullptr},
