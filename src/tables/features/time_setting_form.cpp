@@ -59,6 +59,8 @@ TTimeSettingForm::TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStre
     QStringList headers;
     for (const char* h : kHeaders) headers << U(h);
     StringGrid1->setHorizontalHeaderLabels(headers);
+    // The description column is wider than the window: its header starts where its texts do.
+    StringGrid1->horizontalHeaderItem(kDescription)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
