@@ -177,7 +177,7 @@ struct TSource {
         std::string out;
         const int n = std::min<int>(e.Identity.TrunkCount, lines::kTrunkSlots);
         for (int i = 0; i < n; ++i) {
-            if (!off[static_cast<std::size_t>(i)]) continue;
+            if (!off[static_cast<std::size_t>(i)] || TrunkIndexToNumber(model, i) < 0) continue;
             if (!out.empty()) out += ", ";
             out += to_string(TrunkIndexToNumber(model, i));
         }

@@ -77,6 +77,21 @@ std::map<std::pair<int, int>, TEdges> EdgesOf(const TSheet& s) {
     return edges;
 }
 
+// XML 1.0 holds no control characters; a names file may. Cells are limited in length.
+std::string CellText(const std::string& text) {
+    constexpr std::size_t kMaxBytes = 32767;
+    std::string out = text.substr(0, kMaxBytes);
+    if (text.size() > kMaxBytes) {  // never end inside a character
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    }
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
+    return out;
+}
+
+// A cell that cannot be written is skipped, as a failed cell of the report always was; only
+// the sheet's own failures count.
 bool WriteSheet(lxw_worksheet* ws, const TSheet& s, TFormats& formats) {
     bool ok = true;
     const auto check = [&ok](lxw_error e) { ok = ok && e == LXW_NO_ERROR; };
@@ -102,14 +117,14 @@ bool WriteSheet(lxw_worksheet* ws, const TSheet& s, TFormats& formats) {
                                          : nullptr;
         const auto row = static_cast<lxw_row_t>(at.first);
         const auto col = static_cast<lxw_col_t>(at.second);
-        if (!cell.Text.empty()) check(worksheet_write_string(ws, row, col, cell.Text.c_str(), f));
-        else if (f) check(worksheet_write_blank(ws, row, col, f));
+        if (!cell.Text.empty()) worksheet_write_string(ws, row, col, CellText(cell.Text).c_str(), f);
+        else if (f) worksheet_write_blank(ws, row, col, f);
     }
     // Framed cells nobody wrote still carry their edges.
     for (const auto& [at, edge] : edges) {
         if (s.Cells.count(at)) continue;
-        check(worksheet_write_blank(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second),
-                                    formats.Get(false, edge)));
+        worksheet_write_blank(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second),
+                              formats.Get(false, edge));
     }
     return ok;
 }

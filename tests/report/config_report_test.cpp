@@ -284,6 +284,24 @@ TEST(ConfigReport, SecondsShowTwoDecimalsWithAComma) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(text, report::SecondsText(seconds)) << seconds;
 }
 
+// A names file is outside input: control characters and endless names still give a
+// workbook that spreadsheet programs open.
+TEST(ConfigReport, HostileTextsStillGiveAValidWorkbook) {
+    report::TReport r;
+    r.Sheets[0].Text(0, 0, "a\x01" "b\x1F");
+    r.Sheets[0].Text(0, 1, std::string(40000, 'x'));
+    std::string cyrillic;
+    while (cyrillic.size() < 40000) cyrillic += "я";
+    r.Sheets[0].Text(0, 2, cyrillic);
+    testing::TempDir out;
+    const XlsxBook book(Written(r, out.Path()));
+    EXPECT_EQ("a?b?", book.Cell(0, "A1"));
+    EXPECT_EQ(32767u, book.Cell(0, "A2").size());
+    const std::string cut = book.Cell(0, "A3");
+    EXPECT_EQ(0u, cut.size() % 2);  // whole characters only
+    EXPECT_GT(cut.size(), 32000u);
+}
+
 TEST(ConfigReport, ReportNamesAndUnwritableFiles) {
     EXPECT_EQ("Не указано имя отчета", report::ReportNameProblem(""));
     for (const char* bad : {".", "..", "a/b", "/report"}) EXPECT_NE("", report::ReportNameProblem(bad)) << bad;
