@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -21,6 +23,8 @@
 #include "engine/data_stream.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
+#include "tables/features/all_sys_form.h"
+#include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "ui/main_form.h"
 #include "ui/port_buttons.h"
@@ -337,6 +341,54 @@ private slots:
         b.form->ReadFromATSClick();
         b.form->ReadFromATSPanel().Run->click();
         QCOMPARE(QString::fromStdString(b.form->Model()->Lines[5].DirectCall), QString("00234"));
+    }
+
+    // The system-wide and time settings from their menu items: what their windows confirm is
+    // ticked for writing, reaches the exchange and comes back on the next read.
+    void settingsEditorsAreWrittenAndReadBack() {
+        Bench b(0);
+        const TAllSys allsys = b.form->Model()->AllSys;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TAllSysForm*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            editor->CheckBoxes[2]->click();
+            editor->DateTimePicker2->setTime(QTime(21, 15, 0));
+            editor->Button1->click();
+        });
+        b.form->MenuItem(QString::fromUtf8("Общесистемные установки"))->trigger();
+        int k = -1;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TTimeSettingForm*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            // The first row a step up or down moves.
+            for (int row = 0; row < editor->StringGrid1->rowCount() && k < 0; ++row) {
+                editor->StringGrid1->selectRow(row);
+                const QString before = editor->StringGrid1->item(row, 3)->text();
+                editor->Button5->click();
+                if (editor->StringGrid1->item(row, 3)->text() == before) editor->Button6->click();
+                if (editor->StringGrid1->item(row, 3)->text() != before) k = editor->ParameterOfRow(row);
+            }
+            editor->OKButton->click();
+        });
+        b.form->MenuItem(QString::fromUtf8("Временные установки"))->trigger();
+        QVERIFY(k >= 0);
+        const float value = b.form->Model()->TimeSettings.Value[k];
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->WriteToATSMenuClick();
+        std::vector<bool> ticked = kNone;
+        ticked[kTabAllSys] = ticked[kTabTimeSettings] = true;
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), ticked);
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->Model()->AllSys = allsys;
+        b.form->Model()->TimeSettings.Value[k] = 0;
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QCOMPARE(b.form->Model()->AllSys.ToneDialling, std::uint8_t(allsys.ToneDialling ? 0 : 1));
+        QVERIFY(b.form->Model()->AllSys.NightModeStart == (TTimeOfDay{21, 15, 0}));
+        QCOMPARE(b.form->Model()->TimeSettings.Value[k], value);
     }
 
     void saveThroughThePanel() {
