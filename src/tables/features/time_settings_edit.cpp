@@ -89,8 +89,9 @@ bool ParseTimeValue(const std::string& text, double& out) {
 }
 
 TCheck CheckTimeValue(const TEditContext& c, const TTimeSettings& t, int k, double value) {
-    if (!TimeParameterOffered(c, k)) return Refuse("this exchange's editor has no parameter " + std::string(kTimeParameterTable[At(k)].Label));
+    if (k < 0 || k >= kTimeParameters) return Refuse("no time parameter " + std::to_string(k));
     const std::string label = kTimeParameterTable[At(k)].Label;
+    if (!TimeParameterOffered(c, k)) return Refuse("this exchange's editor has no parameter " + label);
     const double eighths = value * kEighths;
     if (!std::isfinite(value) || eighths != std::floor(eighths))
         return Refuse(label + ": " + Seconds(value) + " s is no whole number of eighths of a second");
