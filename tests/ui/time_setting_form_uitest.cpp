@@ -1,6 +1,8 @@
 // The time-settings editor through its real window, on simulator samples loaded from
 // their files: the rows follow model and firmware, "+" and "-" keep to the steps, changed
 // rows are red and bold, OK stores the numbers behind the cells and Cancel nothing.
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLocale>
@@ -58,6 +60,7 @@ private slots:
     void stepsMarksAndOk();
     void typedValues();
     void cancelAndUntouchedOkKeepTheBlock();
+    void helpReturnsToTheStartFolder();
     void screenshots();
 };
 
@@ -183,6 +186,22 @@ void TimeSettingFormTest::cancelAndUntouchedOkKeepTheBlock() {
     }
     QVERIFY(s.engine->Changed[kTabTimeSettings]);
     QCOMPARE(Held(s.engine->TimeSettings), before);
+}
+
+void TimeSettingFormTest::helpReturnsToTheStartFolder() {
+    SampleConfig s;
+    QVERIFY(s.loaded);
+    const QString before = QDir::currentPath();
+    Window w(s);
+    w.form.SetStartFolder(QString::fromStdString(s.dir.Path()));
+    int opened = 0;
+    w.form.OpenHelp = [&] { ++opened; };
+    QDir::setCurrent(QDir::tempPath());
+    Click(w.form.HelpButton);
+    const QString now = QDir::currentPath();
+    QDir::setCurrent(before);
+    QCOMPARE(QFileInfo(now).canonicalFilePath(), QFileInfo(QString::fromStdString(s.dir.Path())).canonicalFilePath());
+    QCOMPARE(opened, 1);
 }
 
 // Pictures for a person to look at: scripts/screenshots-forms.sh.
