@@ -241,22 +241,6 @@ public:
         return out;
     }
 
-    TJson ProgNumbers() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(e_.Identity.LineCount, static_cast<int>(d_.Lines.size()));
-        for (int i = 0; i < n; ++i) {
-            const int number = LineIndexToNumber(model_, i);
-            const TPort* port = PortOf(number);
-            if (!port) continue;
-            TJson r;
-            r["Number"] = number;
-            AddPortName(r, number);
-            r["ProgramNumber"] = port->Line.ProgramNumber;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Conferences() const {
         TJson out = TJson::array();
         for (std::size_t i = 0; i < d_.Conferences.size(); ++i) {
@@ -312,7 +296,6 @@ public:
             case kTabFlash: return Flash();
             case kTabCommonBook: return CommonBook();
             case kTabGroupBooks: return GroupBooks();
-            case kTabProgNumbers: return ProgNumbers();
             case kTabQuickConf: return Conferences();
             case kTabSTAKeys: return STAKeys();
             case kTabBWBooks: return BWBooks();

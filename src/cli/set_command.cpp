@@ -124,6 +124,22 @@ struct TStaged {
     TFieldChanges changes;
 };
 
+// A value a table prints but another table owns: it changes only with its owner's, to the
+// same value.
+struct TPrintedField {
+    const char* table;
+    const char* field;
+    const char* owner;
+};
+constexpr TPrintedField kPrintedFields[] = {{"lines", "ProgramNumber", "prognumbers"}};
+
+struct TMirrored {
+    std::string source;
+    std::string key;
+    const TPrintedField* printed;
+    TJson value;
+};
+
 }  // namespace
 
 bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error) {
@@ -183,6 +199,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
 
     // Changed values by table, record (in order of first mention) and field.
     std::map<int, std::vector<std::pair<int, TStaged>>> staged;
+    std::vector<TMirrored> mirrored;
 
     for (const TAssignment& a : assignments) {
         const bool identity = a.table == "identity";
@@ -221,6 +238,12 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
 
         if (index < 0)
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
+        const auto printed = std::find_if(std::begin(kPrintedFields), std::end(kPrintedFields),
+                                          [&](const TPrintedField& p) { return a.table == p.table && field == p.field; });
+        if (printed != std::end(kPrintedFields)) {
+            mirrored.push_back({a.source, key, printed, value});
+            continue;
+        }
         const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
         int number = 0;  // the one record of a table that is no list
         try {
@@ -242,16 +265,37 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         it->second.changes.emplace_back(index, std::move(typed));
     }
 
-    // Each record as its window confirms it: all its changes at once.
+    for (const TMirrored& m : mirrored) {
+        const TCliTable* owner = TableNamed(m.printed->owner);
+        const TTableFields& fields = *FieldsOf(owner->index);
+        const int field = fields.FieldIndex(m.printed->field);
+        TFieldValue typed;
+        bool agrees = false;
+        if (ToFieldValue(m.value, fields.Fields()[static_cast<std::size_t>(field)].Type, typed)) {
+            for (const auto& [number, s] : staged[owner->index])
+                if (std::to_string(number) == m.key)
+                    for (const auto& [f, v] : s.changes) agrees = agrees || (f == field && v == typed);
+        }
+        if (!agrees)
+            return fail(TSetOutcome::NotEditable, m.source + ": " + m.printed->table + "." + m.printed->field +
+                                                      " is set as " + m.printed->owner + "." + m.key + "." +
+                                                      m.printed->field);
+    }
+
+    // Each record as its window confirms it: all its changes at once; then the rules over
+    // the whole table.
     for (auto& [table, records] : staged) {
         const TTableFields& fields = *FieldsOf(static_cast<TTableIndex>(table));
+        std::string all;
         for (auto& [number, s] : records) {
-            if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names)) {
-                std::string sources;
-                for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+            std::string sources;
+            for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+            if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names))
                 return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
-            }
+            all += (all.empty() ? "" : ", ") + sources;
         }
+        if (records.empty()) continue;
+        if (TCheck refused = fields.Finish(e, d)) return fail(TSetOutcome::Refused, all + ": " + refused->Message);
     }
 
     // A name that two tables print (a port under lines and trunks) has one owner.

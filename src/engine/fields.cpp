@@ -8,6 +8,7 @@ const TTableFields* TrunkTableFields();
 const TTableFields* GroupTableFields();
 const TTableFields* AllSysTableFields();
 const TTableFields* TimeSettingsTableFields();
+const TTableFields* ProgNumberTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -23,6 +24,7 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabGroups: return GroupTableFields();
         case kTabAllSys: return AllSysTableFields();
         case kTabTimeSettings: return TimeSettingsTableFields();
+        case kTabProgNumbers: return ProgNumberTableFields();
         default: return nullptr;
     }
 }

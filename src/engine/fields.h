@@ -53,6 +53,9 @@ public:
     // them (encoding included); names are handed back instead of stored.
     virtual TCheck Apply(TMainClass& e, TDataStream& d, int number, const TFieldChanges& changes,
                          std::vector<TNameChange>& names) const = 0;
+    // A rule over the whole table (no two records alike), once every changed record of a
+    // command is stored; it also encodes what only the whole table encodes.
+    virtual TCheck Finish(TMainClass&, TDataStream&) const { return {}; }
 
     // The index of a field by name, -1 when there is none.
     int FieldIndex(const std::string& name) const;

@@ -139,6 +139,44 @@ TEST_F(SetTest, ReplacingTheFileItselfNeedsForceAndKeepsABackup) {
     EXPECT_TRUE(ReadText(Path("ats.bak")) == before);
 }
 
+// The program number belongs to prognumbers; lines print it and may repeat it.
+TEST_F(SetTest, ProgramNumbersGoThroughTheirEditorsRules) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "prognumbers", 201)["ProgramNumber"], "10");
+    ASSERT_EQ(Record(before, "prognumbers", 205)["ProgramNumber"], "123");
+    // Two numbers changing places meet no duplicate once both are set.
+    const CliRun run = Cli(Set({"prognumbers.201.ProgramNumber=123", "prognumbers.205.ProgramNumber=10",
+                                "lines.205.ProgramNumber=10", "prognumbers.203.ProgramNumber=1 77",
+                                "prognumbers.203.Name=Склад"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "prognumbers", 201)["ProgramNumber"], "123");
+    EXPECT_EQ(Record(d, "lines", 205)["ProgramNumber"], "10");
+    EXPECT_EQ(Record(d, "lines", 203)["ProgramNumber"], "177");
+    EXPECT_EQ(Record(d, "lines", 203)["Name"], "Склад");
+    fs::remove(Path("new.ats"));
+
+    struct Case {
+        std::vector<std::string> assignments;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"prognumbers.203.ProgramNumber=1"}, 1, "не менее 2-х цифр"},
+        {{"prognumbers.203.ProgramNumber=123"}, 1, "Есть одинаковые  программные номера."},
+        {{"prognumbers.203.ProgramNumber=11234"}, 1, "11234"},
+        {{"prognumbers.203.ProgramNumber=234"}, 1, "234"},
+        {{"lines.203.ProgramNumber=177"}, 2, "prognumbers.203.ProgramNumber"},
+        {{"prognumbers.203.ProgramNumber=178", "lines.203.ProgramNumber=177"}, 2, "prognumbers"},
+        {{"prognumbers.204.ProgramNumber=178"}, 2, "no window reaches"},  // a trunk's port
+    };
+    for (const Case& k : cases) {
+        const CliRun refused = Cli(Set(k.assignments));
+        EXPECT_EQ(refused.code, k.code) << k.assignments[0] << ": " << refused.err;
+        EXPECT_NE(refused.err.find(k.says), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignments[0];
+    }
+}
+
 // The whole dump applied to its own file changes nothing, whatever the exchange holds.
 TEST(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
     for (const char* model : {"KVT700-1", "KVT250", "RD16", "RD32"}) {

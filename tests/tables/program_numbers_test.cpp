@@ -1,6 +1,7 @@
 // Program numbers: the packing, the block layouts by model, the editor's rows, file
 // images, and the exchange end to end.
 #include "tables/features/program_numbers.h"
+#include "tables/features/program_numbers_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -101,20 +102,24 @@ TEST(ProgramNumbersCodec, BlockLayoutsByModel) {
     }
 }
 
-TEST(ProgramNumbersCodec, ABadNumberKeepsTheOldBlocks) {
+TEST(ProgramNumbersCodec, ABadNumberKeepsItsEntryAndLosesNoOther) {
     for (const char* bad : {"12345", "1x2", "234", "1 5"}) {
         SCOPED_TRACE(bad);
-        Offline o("KVT700-1", 150, {201, 203});
+        Offline o("KVT700-1", 150, {201, 203, 345});
         o.Pn(201) = "155";
+        o.Pn(203) = "177";
         ASSERT_EQ(EncodeProgramNumbers(o.e, o.d), 0);
         o.e.Changed[kTabProgNumbers] = false;
-        const Bytes before = o.Held(0);
         o.Pn(201) = "166";
         o.Pn(203) = bad;
+        o.Pn(345) = "1345";
         EXPECT_EQ(EncodeProgramNumbers(o.e, o.d), -1);
-        EXPECT_EQ(o.Held(0), before);
+        const auto first = o.e.ProgNumbers.Block(0);
+        EXPECT_EQ(first[2], 0x66);
+        EXPECT_EQ(first[6], 0x77);  // as held before
+        EXPECT_EQ(o.e.ProgNumbers.Block(1)[2 * 25], 0x45);
         EXPECT_EQ(o.e.ProgNumbers.Counts[1], 60);
-        EXPECT_FALSE(o.e.Changed[kTabProgNumbers]);
+        EXPECT_TRUE(o.e.Changed[kTabProgNumbers]);
     }
 }
 
@@ -131,7 +136,11 @@ TEST(ProgramNumbersCodec, DecodingAcceptsAnyBlock) {
     EXPECT_EQ(o.Pn(201), "1BC");
     EXPECT_EQ(o.Pn(202), "");
     EXPECT_EQ(o.Pn(320), "");
-    EXPECT_EQ(EncodeProgramNumbers(o.e, o.d), -1);  // and refused when written back
+    // Written back as it was read, the other numbers encoded.
+    o.Pn(201) = "15";
+    EXPECT_EQ(EncodeProgramNumbers(o.e, o.d), -1);
+    EXPECT_EQ(o.Held(0).size(), 240u);
+    EXPECT_EQ((Bytes{o.Held(0)[0], o.Held(0)[1], o.Held(0)[2], o.Held(0)[3]}), (Bytes{0x34, 0x12, 0x05, 0x00}));
 
     // A model without a layout of its own keeps what it read.
     Offline other("B", 20, {});
@@ -186,6 +195,88 @@ TEST(ProgramNumbersEditor, RowsAreCheckedAndStored) {
     EXPECT_TRUE(o.ui.Showed("Есть одинаковые  программные номера."));
     StoreProgramNumbers(o.e, o.d, std::span(twice).subspan(2));  // a row naming no line: skipped
     EXPECT_EQ(o.Pn(201), "123");
+}
+
+// Keys typed one after another into a cell, as the editor hands them over.
+std::string TypeKeys(std::string text, std::string_view keys, const std::vector<std::string>& others,
+                     std::vector<std::string>* refused = nullptr) {
+    for (char k : keys) {
+        const TProgramNumberKey r = ProgramNumberKey(text, text.size(), k, others);
+        if (r.Action == TProgramNumberKey::Take && k != '\b' && k != '\r') text += k;
+        if (r.Action == TProgramNumberKey::Take && k == '\b' && !text.empty()) text.pop_back();
+        if (r.Action == TProgramNumberKey::Empty) {
+            text.clear();
+            if (refused) refused->push_back(r.Refusal->Message);
+        }
+    }
+    return text;
+}
+
+TEST(ProgramNumbersEditor, KeyRules) {
+    const std::vector<std::string> others = {"123", "", "15"};
+    struct Case {
+        const char* start;
+        const char* keys;
+        const char* result;
+    } cases[] = {
+        {"", "2", ""},           // only "1" starts a number
+        {"", "215", ""},         // "15" is another row's
+        {"", "12", "12"},
+        {"", "1a2 *", "12"},     // digits only
+        {"", "18765", "1876"},   // four characters at most
+        {"1234", "\b5", "1235"},  // backspace is taken
+        {"", "1\r", "1"},       // Enter too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " + " + c.keys);
+        EXPECT_EQ(TypeKeys(c.start, c.keys, others), c.result);
+    }
+    // A number another row holds empties the cell with the message.
+    std::vector<std::string> said;
+    EXPECT_EQ(TypeKeys("", "15", others, &said), "");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Есть одинаковые  программные номера.");
+    EXPECT_EQ(TypeKeys("", "125", others), "125");
+    // A key in the middle of the text is checked where it goes.
+    EXPECT_EQ(ProgramNumberKey("13", 1, '2', others).Action, TProgramNumberKey::Empty);
+
+    EXPECT_EQ(ProgramNumberCellText("25"), "");
+    EXPECT_EQ(ProgramNumberCellText("125"), "125");
+    EXPECT_EQ(ProgramNumberCellText(""), "");
+}
+
+TEST(ProgramNumbersEditor, StoringChecksTheRowsAndEncodes) {
+    Offline o("KVT700-1", 150, {201, 203, 205});
+    o.Pn(205) = "12345";  // read from a foreign file
+    ASSERT_EQ(EncodeProgramNumbers(o.e, o.d), -1);
+    o.e.ProgNumbers.Block(0)[10] = 0x45, o.e.ProgNumbers.Block(0)[11] = 0x23;  // the entry it came from
+    o.e.Changed[kTabProgNumbers] = false;
+
+    // A one-character number is reported and emptied, the others stored; the untouched
+    // number of four digits stays as it was read.
+    std::vector<TProgramNumberRow> rows = {{"201", "", "1", "A"}, {"203", "", "188", "B"}, {"205", "", "12345", "C"}};
+    ASSERT_TRUE(StoreProgramNumberRows(o.e, o.d, rows, o.ui));
+    EXPECT_TRUE(o.ui.Showed("В программном номере должно быть не менее 2-х цифр, ошибочный номер будет стерт"));
+    EXPECT_EQ(rows[0].ProgramNumber, "");
+    EXPECT_EQ(o.Pn(201), "");
+    EXPECT_EQ(o.Pn(203), "188");
+    EXPECT_TRUE(o.e.Changed[kTabProgNumbers]);
+    const auto block = o.e.ProgNumbers.Block(0);
+    EXPECT_EQ((Bytes{block[6], block[7], block[10], block[11]}), (Bytes{0x88, 0x00, 0x45, 0x23}));
+
+    // Refused as a whole: duplicates, or a changed number the entry cannot hold.
+    for (const char* clash : {"188", "1 88", "10000"}) {
+        SCOPED_TRACE(clash);
+        o.ui.Messages.clear();
+        o.e.Changed[kTabProgNumbers] = false;
+        std::vector<TProgramNumberRow> bad = {{"201", "", clash, "new"}, {"203", "", "188", "B"}, {"205", "", "12345", "C"}};
+        EXPECT_FALSE(StoreProgramNumberRows(o.e, o.d, bad, o.ui));
+        ASSERT_EQ(o.ui.Messages.size(), 1u);
+        EXPECT_EQ(o.ui.Messages[0].second, "Ошибка");
+        EXPECT_EQ(o.Pn(201), "");
+        EXPECT_EQ(o.d.NamesList->NameOf(TNameFile(TNameKind::Ports), 1), "A");
+        EXPECT_FALSE(o.e.Changed[kTabProgNumbers]);
+    }
 }
 
 TEST(ProgramNumbersFileImage, ShapesByModelAndMalformedPayloads) {

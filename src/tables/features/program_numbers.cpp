@@ -131,23 +131,31 @@ int EncodeProgramNumbers(TMainClass& e, TDataStream& d) {
         e.Changed[kTabProgNumbers] = true;
         return 0;
     }
-    // Built aside, so that a number the block cannot hold leaves the old blocks in place.
+    // Built aside: the entries of the old blocks are still needed below.
     TRawImage built(e.ProgNumbers.BlockCount(), e.ProgNumbers.Capacity);
+    bool kept = false;
     for (int b = 0; b < static_cast<int>(std::size(kBlocks)); ++b) {
         const int entries = EncodedEntries(e, b);
         auto block = built.Block(b);
         for (int j = 0; j < entries; ++j) {
             const std::string* pn = ProgramNumberAt(d, model, kBlocks[b].firstLine + j);
-            std::uint8_t& b0 = block[static_cast<std::size_t>(kEntryBytes * j)];
-            std::uint8_t& b1 = block[static_cast<std::size_t>(kEntryBytes * j + 1)];
-            if (pn && !PackEntry(*pn, b0, b1)) return -1;
+            const int at = kEntryBytes * j;
+            std::uint8_t& b0 = block[static_cast<std::size_t>(at)];
+            std::uint8_t& b1 = block[static_cast<std::size_t>(at + 1)];
+            if (pn && !PackEntry(*pn, b0, b1)) {
+                // A number the entry cannot hold (four digits from a foreign file) keeps the
+                // entry it was read from; refusing the whole table would lose every number.
+                b0 = ByteAt(e.ProgNumbers, b, at);
+                b1 = ByteAt(e.ProgNumbers, b, at + 1);
+                kept = true;
+            }
         }
         built.Counts[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(kEntryBytes * entries);
     }
     built.BlocksRead = e.ProgNumbers.BlocksRead;
     e.ProgNumbers = std::move(built);
     e.Changed[kTabProgNumbers] = true;
-    return 0;
+    return kept ? -1 : 0;
 }
 
 void ClearProgramNumbers(TMainClass& e) { e.ProgNumbers.Clear(); }

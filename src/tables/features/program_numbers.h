@@ -26,8 +26,9 @@ int ReadProgramNumbers(TMainClass& e);
 int WriteProgramNumbers(TMainClass& e);
 // Sets ProgramNumber of every port the blocks have an entry for.
 void DecodeProgramNumbers(TMainClass& e, TDataStream& d);
-// 0, or -1 when a program number is not "1" followed by at most three digits; the blocks
-// and the changed flag are then left as they were.
+// Rebuilds the blocks and sets the changed flag. 0, or -1 when a program number is not "1"
+// followed by at most three digits: its entry then keeps the bytes the blocks held, every
+// other number is encoded.
 int EncodeProgramNumbers(TMainClass& e, TDataStream& d);
 void ClearProgramNumbers(TMainClass& e);
 
