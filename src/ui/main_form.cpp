@@ -40,8 +40,10 @@
 #include "files/options_form.h"
 #include "report/config_report_form.h"
 #include "tables/features/all_sys_form.h"
+#include "tables/features/prg_num_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
+#include "tables/lines/all_sl_form.h"
 
 namespace stanset {
 
@@ -308,8 +310,8 @@ void TMainForm::BuildMenus() {
         {0, nullptr,                               Always,    nullptr},
         {0, "Выход",                               Always,    &TMainForm::Quit},
         {1, "Группы, АЛ и СЛ",                     Ready,     &TMainForm::OpenEditor<TAlGroupForm>},
-        {1, "Одновременное программирование СЛ",   Ready,     nullptr, kPortTrunk, "В АТС отсутствуют СЛ"},
-        {1, "Программные номера",                  Ready,     nullptr},
+        {1, "Одновременное программирование СЛ",   Ready,     &TMainForm::OpenEditor<TAllSLForm>, kPortTrunk, "В АТС отсутствуют СЛ"},
+        {1, "Программные номера",                  Ready,     &TMainForm::OpenEditor<TPrgNumForm>},
         {1, "Таблица переадресаций",               Ready,     nullptr},
         {1, "Таблицы наведения",                   Ready,     nullptr},
         {1, "Программная перекроссировка АЛ и СЛ", Ready,     nullptr},

@@ -1,0 +1,93 @@
+// Every trunk of the exchange as one row of a grid, one column per setting; closing the
+// window stores the grid.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/editing.h"
+#include "tables/lines/trunk_lines.h"
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace stanset {
+
+class TMainClass;
+class TUserInteraction;
+struct TDataStream;
+
+class TAllSLForm : public QDialog {
+    Q_OBJECT
+public:
+    TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
+
+    // Where the window's messages go; null (the default) shows message boxes.
+    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+
+    enum {
+        kNumberColumn = 0,
+        kPauseColumn = 12,  // ActivePauseAfter8
+        kMGDigitColumn = 19,
+        kSLTypeColumn,
+        kAutoDialColumn,
+        kDayColumn,
+        kNightColumn,
+        kBlockColumn,
+        kColumns
+    };
+
+    QTableWidget* StringGrid1 = nullptr;
+    std::array<QGroupBox*, 3> Legends{};  // triggers, directions, numeric settings
+    QComboBox* MGDigitComboBox = nullptr;
+    QComboBox* SLTypeComboBox = nullptr;
+    QComboBox* DayNavedenComboBox = nullptr;
+    QComboBox* NightNavedenComboBox = nullptr;
+    QComboBox* BlockSLNumComboBox = nullptr;
+    QFrame* EnterAutoDialPanel = nullptr;
+    QLabel* EnterAutoDialLabel = nullptr;
+    QLineEdit* EnterAutoDialEdit = nullptr;
+    QPushButton* Button2 = nullptr;        // hidden: "Вывести данные в грид"
+    QPushButton* SetDataButton = nullptr;  // hidden: "Внести данные"
+
+    // Fills the combos' items and the grid from the model.
+    void Button2Click();
+    // Toggles a flag cell or opens the current cell's editor.
+    void StringGrid1DblClick();
+    // The blocking partner chosen for the current row ("" releases it).
+    void BlockSLNumChosen(const QString& partner);
+    // Stores every row through the trunk rules and encodes the trunks.
+    void SetDataButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // However the window is left, the grid is stored.
+    void done(int result) override;
+
+private:
+    void FillRow(int row, const TSL& sl);
+    void ShowOver(QWidget* editor);
+    void HideEditor(QWidget* editor);
+    void RefreshBlocking();
+    TUserInteraction& Ui();
+
+    TMainClass* engine_;
+    std::shared_ptr<TDataStream> data_;
+    TUserInteraction* ui_ = nullptr;
+    std::unique_ptr<TUserInteraction> boxes_;
+    TEditContext ctx_;
+    std::vector<std::vector<QString>> shown_;  // each row's cells as filled
+};
+
+}  // namespace stanset
