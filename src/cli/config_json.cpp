@@ -133,54 +133,6 @@ public:
         return nullptr;
     }
 
-    TJson Directions() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(e_.Identity.DirectionCount, DirectionTables::kTables);
-        for (int i = 0; i < n; ++i) {
-            TJson r;
-            r["Number"] = i + 1;
-            AddName(r, TNameFile(TNameKind::Naveden), i);
-            r["Rows"] = d_.Directions.Tables[static_cast<std::size_t>(i)];
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
-    TJson Intercoms() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(d_.IntercomCount, static_cast<int>(d_.Intercoms.size()));
-        for (int i = 0; i < n; ++i) {
-            const TDf& f = d_.Intercoms[static_cast<std::size_t>(i)];
-            TJson r;
-            r["Number"] = i + 1;
-            AddName(r, TNameFile(TNameKind::Df), i);
-            r["AllALOpening"] = f.AllALOpening;
-            r["ResetInCall"] = f.ResetInCall;
-            r["DTMFOpening"] = f.DTMFOpening;
-            r["DayTable"] = f.DayTable;
-            r["NightTable"] = f.NightTable;
-            r["LinkPort"] = f.LinkPort;
-            r["OpenCode"] = f.OpenCode;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
-    TJson GGS() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(d_.GGSCount, static_cast<int>(d_.GGS.size()));
-        for (int i = 0; i < n; ++i) {
-            const TGGS& g = d_.GGS[static_cast<std::size_t>(i)];
-            TJson r;
-            r["Number"] = i + 1;
-            AddName(r, TNameFile(TNameKind::GGS), i);
-            r["AutoOff"] = g.AutoOff;
-            r["LinkPort"] = g.LinkPort;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Redirects() const {
         TJson out = TJson::array();
         const int n = std::min<int>(d_.RedirectCount, static_cast<int>(d_.Redirects.size()));
@@ -289,9 +241,6 @@ public:
     TJson Table(TTableIndex table) const {
         if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
-            case kTabDirections: return Directions();
-            case kTabIntercoms: return Intercoms();
-            case kTabGGS: return GGS();
             case kTabRedirects: return Redirects();
             case kTabFlash: return Flash();
             case kTabCommonBook: return CommonBook();

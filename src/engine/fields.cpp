@@ -9,6 +9,9 @@ const TTableFields* GroupTableFields();
 const TTableFields* AllSysTableFields();
 const TTableFields* TimeSettingsTableFields();
 const TTableFields* ProgNumberTableFields();
+const TTableFields* DirectionTableFields();
+const TTableFields* IntercomTableFields();
+const TTableFields* LoudspeakerTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -25,6 +28,9 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabAllSys: return AllSysTableFields();
         case kTabTimeSettings: return TimeSettingsTableFields();
         case kTabProgNumbers: return ProgNumberTableFields();
+        case kTabDirections: return DirectionTableFields();
+        case kTabIntercoms: return IntercomTableFields();
+        case kTabGGS: return LoudspeakerTableFields();
         default: return nullptr;
     }
 }

@@ -22,6 +22,8 @@ struct TDf {
     std::string NightTable;
     std::string LinkPort;           // number of the attached port, "" for none
     std::string OpenCode;           // at most 6 digits
+
+    bool operator==(const TDf&) const = default;
 };
 
 // The engine keeps the number of intercoms it holds in e.Intercoms.BlocksRead; the

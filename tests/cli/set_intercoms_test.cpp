@@ -1,0 +1,93 @@
+// stanset-cli set on the direction tables, intercoms and loudspeaker channels: the
+// editors' rules and messages, end to end on a file read from the simulated exchange.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/config_json.h"
+#include "support/cli_run.h"
+#include "support/sample_config.h"
+#include "support/temp_dir.h"
+
+namespace stanset {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::TJson;
+using testing::CliRun;
+
+class SetFeaturesTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
+    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
+    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
+    TJson Dump(const std::string& file) {
+        const CliRun run = Cli({"dump", file});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.code == 0 ? TJson::parse(run.out) : TJson{};
+    }
+    static const TJson& Record(const TJson& dump, const char* table, int number) {
+        for (const TJson& r : dump[table])
+            if (r["Number"] == number) return r;
+        static const TJson none;
+        return none;
+    }
+    std::vector<std::string> Set(std::vector<std::string> assignments) {
+        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        return args;
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(SetFeaturesTest, AcceptedValuesReachTheFileAndTheNamesList) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_FALSE(Record(before, "ggs", 1).is_null());
+    const int autoOff = Record(before, "ggs", 1)["AutoOff"].get<int>();
+    const CliRun run = Cli(Set({"directions.3.Row1=[207,205]", "directions.3.Row2=[]", "directions.3.Name=Касса",
+                                "intercoms.1.OpenCode=4321", "intercoms.1.DayTable=3", "intercoms.1.Name=Вход",
+                                "ggs.1.AutoOff=" + std::to_string(1 - autoOff)}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "directions", 3)["Row1"], TJson::parse("[205,207]"));
+    EXPECT_EQ(Record(d, "directions", 3)["Row2"], TJson::array());
+    EXPECT_EQ(Record(d, "directions", 3)["Row3"], TJson::array());  // below an empty row
+    EXPECT_EQ(Record(d, "directions", 3)["Name"], "Касса");
+    EXPECT_EQ(Record(d, "intercoms", 1)["OpenCode"], "4321");
+    EXPECT_EQ(Record(d, "intercoms", 1)["DayTable"], "3");
+    EXPECT_EQ(Record(d, "intercoms", 1)["Name"], "Вход");
+    EXPECT_EQ(Record(d, "ggs", 1)["AutoOff"], 1 - autoOff);
+    EXPECT_TRUE(fs::exists(Path("dat/naveden.nms")) && fs::exists(Path("dat/df.nms")));
+}
+
+TEST_F(SetFeaturesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
+    struct Case {
+        const char* assignment;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"intercoms.1.OpenCode=1234567", 1, "Ошибка во введенных данных."},
+        {"intercoms.1.OpenCode=12*", 1, "Ошибка во введенных данных."},
+        {"intercoms.1.DayTable=99", 1, "no direction table"},
+        {"intercoms.1.LinkPort=999", 1, "LinkPort"},
+        {"intercoms.1.AllALOpening=2", 1, "0 or 1"},
+        {"ggs.1.LinkPort=999", 1, "LinkPort"},
+        {"ggs.1.AutoOff=3", 1, "0 or 1"},
+        {"directions.3.Row1=[204]", 1, "no subscriber line"},  // port 204 is a trunk
+        {"directions.3.Row2=[201,203,205,207,209,211]", 1, "at most 5"},
+        {"directions.999.Row1=[201]", 2, "no record"},
+        {"intercoms.1.Number=2", 2, "not editable"},
+        {"ggs.1.Colour=1", 2, "no field"},
+    };
+    for (const Case& k : cases) {
+        const CliRun run = Cli(Set({"directions.3.Name=Касса", k.assignment}));
+        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
+        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
+        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
+    }
+}
+
+}  // namespace
+}  // namespace stanset
