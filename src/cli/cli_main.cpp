@@ -24,6 +24,7 @@
 #include "files/config_file.h"
 #include "files/constructor.h"
 #include "report/config_report.h"
+#include "tables/lines/cross_connect.h"
 
 using namespace stanset;
 using namespace stanset::cli;
@@ -457,6 +458,30 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// An edited copy of FILE may go to OUT: not over FILE itself without --force.
+bool MayWrite(const std::string& file, const std::string& out, bool force) {
+    std::error_code ec;
+    if (fs::exists(out, ec) && fs::equivalent(out, file, ec) && !force) {
+        Say(out + " is the file being edited; --force replaces it and keeps the old one as ats.bak");
+        return false;
+    }
+    return !RefuseExisting(out, force);
+}
+
+// The edited configuration saved with the tables it held; the names files it changed come
+// back out when it cannot be.
+int SaveEdited(const TCommon& common, TLoadedFile& loaded, const std::string& out, bool force, TConsoleUI& ui,
+               const TNamesBackup& backup) {
+    ApplySelection(loaded.selection, *loaded.data);
+    // The backup of a replaced file goes where the save panel keeps it.
+    loaded.engine->Identity.WorkDir = common.WorkDir();
+    if (!SaveTables(*loaded.engine, *loaded.data, out, force, ui)) {
+        backup.Restore();
+        return kFailed;
+    }
+    return kOk;
+}
+
 int RunSet(const TCommon& common, const std::string& file, const std::string& out, const std::string& patchPath,
            const std::vector<std::string>& assignments, bool force) {
     std::vector<TAssignment> list;
@@ -473,12 +498,7 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
         if (!ParseAssignment(text, a, error)) throw TUsageError{error};
         list.push_back(std::move(a));
     }
-    std::error_code ec;
-    if (fs::exists(out, ec) && fs::equivalent(out, file, ec) && !force) {
-        Say(out + " is the file being edited; --force replaces it and keeps the old one as ats.bak");
-        return kFailed;
-    }
-    if (RefuseExisting(out, force)) return kFailed;
+    if (!MayWrite(file, out, force)) return kFailed;
 
     TConsoleUI ui;
     TLoadedFile loaded;
@@ -504,14 +524,43 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
             return kFailed;
         }
     }
-    ApplySelection(loaded.selection, *loaded.data);
-    // The backup of a replaced file goes where the save panel keeps it.
-    loaded.engine->Identity.WorkDir = common.WorkDir();
-    if (!SaveTables(*loaded.engine, *loaded.data, out, force, ui)) {
-        backup.Restore();
+    return SaveEdited(common, loaded, out, force, ui, backup);
+}
+
+// Two lines or two trunks of a file exchanged as the cross-connection window does.
+int RunSwap(const TCommon& common, const std::string& file, const std::string& out, const std::string& lines,
+            const std::string& trunks, bool force) {
+    if (lines.empty() == trunks.empty()) throw TUsageError{"swap takes --lines or --trunks"};
+    const bool lineMode = !lines.empty();
+    const std::string& pair = lineMode ? lines : trunks;
+    std::smatch m;
+    if (!std::regex_match(pair, m, std::regex(R"(\s*(\d{1,6})\s*,\s*(\d{1,6})\s*)")))
+        throw TUsageError{"--lines and --trunks take two numbers: 203,207"};
+    const int p = std::stoi(m[1]), q = std::stoi(m[2]);
+    if (!MayWrite(file, out, force)) return kFailed;
+
+    TConsoleUI ui;
+    TLoadedFile loaded;
+    if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
+    const TCrossMode mode = lineMode ? TCrossMode::Lines : TCrossMode::Trunks;
+    // Refused before the names files are opened, so that a refusal leaves nothing behind.
+    if (TCheck refused = CheckCrossConnect(*loaded.engine, *loaded.data, mode, p, q)) {
+        Say(refused->Message + "; nothing written");
         return kFailed;
     }
-    return kOk;
+    TNamesList names(common.WorkDir());
+    TNamesBackup backup;
+    backup.Keep(names.PathOf(TNameFile(TNameKind::Ports)));
+    if (names.WriteFailed()) {
+        Say("the names files in " + names.BaseFolder() + " cannot be read or written; nothing written");
+        return kFailed;
+    }
+    if (TCheck refused = CrossConnect(*loaded.engine, *loaded.data, names, mode, p, q)) {
+        backup.Restore();
+        Say(refused->Message + "; nothing written");
+        return kFailed;
+    }
+    return SaveEdited(common, loaded, out, force, ui, backup);
 }
 
 // The report's optional sheets by the tool's table names; tables without a sheet are refused.
@@ -687,6 +736,20 @@ int main(int argc, char** argv) {
         "Every change goes through the rule of the window that edits it. Exit 1: a value was refused,\n"
         "nothing written; exit 2: a field no window edits was changed, or a usage error.");
 
+    std::string swapLines, swapTrunks;
+    auto* swap = app.add_subcommand("swap", "exchange two lines or two trunks of a configuration file (cross-connection)");
+    AddWorkdir(*swap, common);
+    swap->add_option("FILE", file, "configuration file to edit")->required();
+    swap->add_option("--out", fileB, "configuration file to write")->required();
+    auto* swapL = swap->add_option("--lines", swapLines, "two lines: 203,207");
+    auto* swapT = swap->add_option("--trunks", swapTrunks, "two trunks: 202,204")->excludes(swapL);
+    swapL->excludes(swapT);
+    swap->add_flag("--force", force, "replace an existing file (the old one becomes ats.bak)");
+    swap->footer(
+        "Names, settings and program numbers change places; call strings lose the moved lines, closed trunks\n"
+        "and trunk blocking stay where they were. The port names of the working folder are exchanged too.\n"
+        "Exit 1: a number is no line or trunk of the file, or a program number cannot move; nothing written.");
+
     auto* create = app.add_subcommand("new", "build a configuration file without an exchange (the constructor)");
     AddWorkdir(*create, common);
     create->add_option("--model", model, "KVT700, KVT250, RD32 or RD16")
@@ -729,6 +792,7 @@ int main(int argc, char** argv) {
         if (*dump) return RunDump(common, file, SelectionOf(tables), explicitTables);
         if (*diff) return RunDiff(common, file, fileB, SelectionOf(tables), explicitTables);
         if (*set) return RunSet(common, file, fileB, patch, assignments, force);
+        if (*swap) return RunSwap(common, file, fileB, swapLines, swapTrunks, force);
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);
         if (*reportCmd) return RunReport(common, file, fileB, ReportSelectionOf(tables), force);

@@ -177,6 +177,48 @@ TEST_F(SetTest, ProgramNumbersGoThroughTheirEditorsRules) {
     }
 }
 
+// swap exchanges two lines or two trunks as the cross-connection window does.
+TEST_F(SetTest, SwapExchangesTwoPortsOrRefusesWithNothingWritten) {
+    ASSERT_EQ(Cli({"set", "kvt.ats", "--out", "named.ats", "lines.203.Name=Касса"}).code, 0);
+    const TJson before = Dump("named.ats");
+    const CliRun run = Cli({"swap", "named.ats", "--out", "new.ats", "--lines", "203,207"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson lines = Dump("new.ats");
+    EXPECT_EQ(Record(lines, "lines", 207)["Name"], "Касса");
+    EXPECT_EQ(Record(lines, "lines", 203)["ProgramNumber"], Record(before, "lines", 207)["ProgramNumber"]);
+    EXPECT_EQ(Record(lines, "prognumbers", 207)["ProgramNumber"], Record(before, "lines", 203)["ProgramNumber"]);
+    EXPECT_EQ(Record(lines, "lines", 207)["Trigger"], Record(before, "lines", 203)["Trigger"]);
+
+    ASSERT_EQ(Cli({"swap", "new.ats", "--out", "trunks.ats", "--trunks", "202,204"}).code, 0);
+    const TJson trunks = Dump("trunks.ats");
+    for (const char* field : {"AutoDial", "SLType", "MGDigit"})
+        EXPECT_EQ(Record(trunks, "trunks", 204)[field], Record(before, "trunks", 202)[field]) << field;
+    EXPECT_EQ(Record(trunks, "trunks", 204)["BlockedWith"], Record(before, "trunks", 204)["BlockedWith"]);
+
+    const std::string names = ReadText(Path("dat/port.nms"));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--lines", "203,999"}, 1, "999 is no line"},
+        {{"--lines", "203,204"}, 1, "204 is no line"},  // a trunk's port
+        {{"--trunks", "202,203"}, 1, "203 is no trunk"},
+        {{"--lines", "203"}, 2, "two numbers"},
+        {{"--lines", "203,207", "--trunks", "202,204"}, 2, "excludes"},
+        {{}, 2, "--lines or --trunks"},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> args{"swap", "new.ats", "--out", "refused.ats"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const CliRun refused = Cli(args);
+        EXPECT_EQ(refused.code, k.code) << refused.err;
+        EXPECT_NE(refused.err.find(k.says), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(Path("refused.ats")));
+        EXPECT_TRUE(ReadText(Path("dat/port.nms")) == names);
+    }
+}
+
 // The whole dump applied to its own file changes nothing, whatever the exchange holds.
 TEST(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
     for (const char* model : {"KVT700-1", "KVT250", "RD16", "RD32"}) {

@@ -1,7 +1,5 @@
 #include "tables/lines/cross_connect.h"
 
-#include <tuple>
-
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "files/names_list.h"
@@ -62,23 +60,37 @@ std::vector<TCrossItem> CrossItems(const TDataStream& d, const TNamesList& names
     return out;
 }
 
-TCheck CrossConnect(TMainClass& e, TDataStream& d, TNamesList& names, TCrossMode mode, int p, int q) {
+TCheck CheckCrossConnect(const TMainClass& e, const TDataStream& d, TCrossMode mode, int p, int q) {
     const TEditContext c = EditContextOf(e);
     const bool lines = mode == TCrossMode::Lines;
-    const int a = lines ? LineOfNumber(c, p) : TrunkOfNumber(c, p);
-    const int b = lines ? LineOfNumber(c, q) : TrunkOfNumber(c, q);
     // Only the ports the lists offer.
-    TPort* portP = ListedPort(d, p, mode);
-    TPort* portQ = ListedPort(d, q, mode);
-    for (auto [number, index, port] : {std::tuple{p, a, portP}, std::tuple{q, b, portQ}})
-        if (index < 0 || !port)
+    const TPort* ports[] = {ListedPort(d, p, mode), ListedPort(d, q, mode)};
+    for (int k = 0; k < 2; ++k) {
+        const int number = k == 0 ? p : q;
+        const int index = lines ? LineOfNumber(c, number) : TrunkOfNumber(c, number);
+        if (index < 0 || !ports[k])
             return Refuse(std::to_string(number) + (lines ? " is no line" : " is no trunk") + " of the exchange");
-    if (p == q) return {};
+    }
+    if (p == q || !lines) return {};
+    // A program number moved to another entry must fit it, or it would stay in the model
+    // and never reach the exchange.
+    for (const TPort* port : ports)
+        if (CheckProgramNumber(port->Line.ProgramNumber))
+            return Refuse("Программный номер " + port->Line.ProgramNumber + " линии " + std::to_string(port->Number) +
+                              " не может быть перенесен: после 1 допускается от одной до трёх цифр.",
+                          "Ошибка");
+    return {};
+}
 
-    if (!lines) {
-        if (TCheck r = ExchangeNames(c, names, p, q)) return r;
-        TSL& x = d.Trunks[static_cast<std::size_t>(a)];
-        TSL& y = d.Trunks[static_cast<std::size_t>(b)];
+TCheck CrossConnect(TMainClass& e, TDataStream& d, TNamesList& names, TCrossMode mode, int p, int q) {
+    if (TCheck r = CheckCrossConnect(e, d, mode, p, q)) return r;
+    if (p == q) return {};
+    const TEditContext c = EditContextOf(e);
+    if (TCheck r = ExchangeNames(c, names, p, q)) return r;
+
+    if (mode == TCrossMode::Trunks) {
+        TSL& x = d.Trunks[static_cast<std::size_t>(TrunkOfNumber(c, p))];
+        TSL& y = d.Trunks[static_cast<std::size_t>(TrunkOfNumber(c, q))];
         // The blocking belongs to the trunk's index, not to its settings.
         const int bx = x.BlockedWith, by = y.BlockedWith;
         std::swap(x, y);
@@ -88,17 +100,8 @@ TCheck CrossConnect(TMainClass& e, TDataStream& d, TNamesList& names, TCrossMode
         return {};
     }
 
-    // Checked first: a program number moved to another entry must fit it, or it would stay
-    // in the model and never reach the exchange.
-    for (const TPort* port : {portP, portQ})
-        if (CheckProgramNumber(port->Line.ProgramNumber))
-            return Refuse("Программный номер " + port->Line.ProgramNumber + " линии " + std::to_string(port->Number) +
-                              " не может быть перенесен: после 1 допускается от одной до трёх цифр.",
-                          "Ошибка");
-    if (TCheck r = ExchangeNames(c, names, p, q)) return r;
-
-    TAL& x = d.Lines[static_cast<std::size_t>(a)];
-    TAL& y = d.Lines[static_cast<std::size_t>(b)];
+    TAL& x = d.Lines[static_cast<std::size_t>(LineOfNumber(c, p))];
+    TAL& y = d.Lines[static_cast<std::size_t>(LineOfNumber(c, q))];
     if (x.GroupIndex != y.GroupIndex) {
         for (auto [group, number] : {std::pair{x.GroupIndex, p}, std::pair{y.GroupIndex, q}})
             if (group >= 0 && group < groups::kSlots) RemoveFromCallString(d.Groups[static_cast<std::size_t>(group)], number);
@@ -106,7 +109,7 @@ TCheck CrossConnect(TMainClass& e, TDataStream& d, TNamesList& names, TCrossMode
     const TAL copy = x;
     CopyLineSettings(x, y);
     CopyLineSettings(y, copy);
-    std::swap(portP->Line.ProgramNumber, portQ->Line.ProgramNumber);
+    std::swap(ListedPort(d, p, mode)->Line.ProgramNumber, ListedPort(d, q, mode)->Line.ProgramNumber);
     EncodeSubscriberLines(e, d);
     EncodeGroups(e, d);
     EncodeProgramNumbers(e, d);

@@ -28,5 +28,7 @@ std::vector<TCrossItem> CrossItems(const TDataStream& d, const TNamesList& names
 // is no line (or trunk) of the exchange, or a program number the other port's entry cannot
 // hold, is refused and nothing changes.
 TCheck CrossConnect(TMainClass& e, TDataStream& d, TNamesList& names, TCrossMode mode, int p, int q);
+// CrossConnect's refusals alone, before anything (a names file) is touched.
+TCheck CheckCrossConnect(const TMainClass& e, const TDataStream& d, TCrossMode mode, int p, int q);
 
 }  // namespace stanset
