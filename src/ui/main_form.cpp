@@ -41,6 +41,9 @@
 #include "report/config_report_form.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/prg_num_form.h"
+#include "tables/features/domofon_form.h"
+#include "tables/features/ggs_form.h"
+#include "tables/features/naveden_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
@@ -313,10 +316,10 @@ void TMainForm::BuildMenus() {
         {1, "Одновременное программирование СЛ",   Ready,     &TMainForm::OpenEditor<TAllSLForm>, kPortTrunk, "В АТС отсутствуют СЛ"},
         {1, "Программные номера",                  Ready,     &TMainForm::OpenEditor<TPrgNumForm>},
         {1, "Таблица переадресаций",               Ready,     nullptr},
-        {1, "Таблицы наведения",                   Ready,     nullptr},
+        {1, "Таблицы наведения",                   Ready,     &TMainForm::OpenEditor<TNavedenForm>},
         {1, "Программная перекроссировка АЛ и СЛ", Ready,     nullptr},
-        {2, "ГГС",                                 Ready,     nullptr},
-        {2, "Домофоны",                            Ready,     nullptr},
+        {2, "ГГС",                                 Ready,     &TMainForm::OpenEditor<TGGSForm>},
+        {2, "Домофоны",                            Ready,     &TMainForm::OpenIntercoms},
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
         {2, "Программирование конференций",        QuickConf, nullptr},
         {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
@@ -722,6 +725,15 @@ void TMainForm::OpenEditor() {
     Form form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     form.exec();
+}
+
+void TMainForm::OpenIntercoms() {
+    if (!engine_) return;
+    TDomofonForm form(engine_.get(), data_, this);
+    AttachInteraction(form, ui_);
+    form.SetIndex(intercom_);
+    form.exec();
+    intercom_ = form.Index();
 }
 
 // The time settings also take the start folder, for their help button.

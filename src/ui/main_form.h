@@ -142,6 +142,7 @@ private:
     template <typename Form>
     void OpenEditor();
     void OpenTimeSettings();
+    void OpenIntercoms();
     void OpenHelp();
     void FormClose();
 
@@ -156,6 +157,7 @@ private:
     bool shown_ = false;
     int busy_ = 0;  // handlers running
     QString startDir_;
+    int intercom_ = 0;  // the intercom editor opens where it was left
 
     QFrame* panel1_ = nullptr;
     std::array<QLabel*, 4> labels_{};
