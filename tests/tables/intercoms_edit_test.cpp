@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "support/sample_config.h"
+#include "support/sim_engine.h"
+#include "tables/features/directions_edit.h"
 #include "tables/features/intercoms_edit.h"
 
 namespace stanset {
@@ -181,6 +183,45 @@ TEST(IntercomsEdit, ValuesTheListsCannotShowSurviveAnUnchangedStore) {
     ASSERT_FALSE(CheckLoudspeaker(e, d, 0, channel));
     ASSERT_FALSE(StoreLoudspeakerEdit(e, d, 0, channel));
     EXPECT_EQ(Held(e.GGS, 0), (Bytes{250, 1}));
+}
+
+// Edits through the rules reach the exchange with a write and come back with a read.
+TEST(IntercomsEdit, EditsSurviveAWriteAndAReadBack) {
+    for (const char* model : {"KVT700-1", "RD16"}) {
+        SCOPED_TRACE(model);
+        testing::SimEngine sim({model, "24,7"});
+        sim.Select({&TDataStream::SelDirections, &TDataStream::SelIntercoms, &TDataStream::SelGGS});
+        ASSERT_EQ(sim.ReadAll(), 1);
+        TMainClass& e = *sim.engine;
+        TDataStream& d = *sim.data;
+        ASSERT_GE(IntercomsShown(e, d), 1);
+        ASSERT_GE(LoudspeakersShown(e, d), 1);
+
+        const int line = DirectionChoices(d).back();
+        DirectionTables::Table shown = d.Directions.Tables[1];
+        ASSERT_FALSE(ChangeDirectionPlace(e, d, 1, shown, 0, 0, line));
+        const DirectionTables::Table table = d.Directions.Tables[1];
+        TDf df = d.Intercoms[0];
+        df.OpenCode = "4321";
+        df.DayTable = "3";
+        df.DTMFOpening = !df.DTMFOpening;
+        ASSERT_FALSE(StoreIntercomEdit(e, d, 0, df));
+        const TDf intercom = d.Intercoms[0];
+        TGGS g = d.GGS[0];
+        g.AutoOff = !g.AutoOff;
+        ASSERT_FALSE(StoreLoudspeakerEdit(e, d, 0, g));
+        RefreshAttachedPorts(e, d);
+        ASSERT_TRUE(e.Changed[kTabDirections] && e.Changed[kTabIntercoms] && e.Changed[kTabGGS]);
+        ASSERT_EQ(sim.WriteAll(), 1);
+
+        sim.data = std::make_shared<TDataStream>();
+        sim.Select({&TDataStream::SelDirections, &TDataStream::SelIntercoms, &TDataStream::SelGGS});
+        ASSERT_EQ(sim.ReadAll(), 1);
+        EXPECT_EQ(sim.data->Directions.Tables[1], table);
+        EXPECT_TRUE(sim.data->Intercoms[0] == intercom);
+        EXPECT_EQ(sim.data->GGS[0].AutoOff, g.AutoOff);
+        EXPECT_EQ(sim.data->GGS[0].LinkPort, g.LinkPort);
+    }
 }
 
 }  // namespace
