@@ -87,7 +87,7 @@ void NavedenFormTest::controlsAndTheirNames() {
     QCOMPARE(f.TablesListBox->count(), tables);
     QCOMPARE(f.TablesListBox->item(0)->text(), U("01  "));
     QCOMPARE(f.TablesListBox->item(1)->text(), U("02  Склад"));
-    QCOMPARE(f.Label2->text(), U("01"));
+    QCOMPARE(f.Label2->text(), U("1"));
     QCOMPARE(f.StringGrid1->rowCount(), 4);
     QCOMPARE(f.StringGrid1->columnCount(), 5);
     QCOMPARE(f.StringGrid1->columnWidth(0), 82);

@@ -107,6 +107,7 @@ void TNavedenForm::showEvent(QShowEvent* event) {
     if (tables > 0) {
         TablesListBox->setCurrentRow(0);
         ShowTable(0);
+        Label2->setText("1");  // without the list's leading zero until an item is chosen
     } else {
         Label2->clear();
         NavedenNameEdit->clear();
@@ -132,8 +133,6 @@ void TNavedenForm::ShowTable(int table) {
     HideCombo();
     current_ = table;
     shown_ = data_->Directions.Tables[static_cast<std::size_t>(table)];
-    // The number as the list shows it, leading zero included.
-    Label2->setText(U(DirectionListItem(table + 1, "")).trimmed());
     for (int r = 0; r < DirectionTables::kRows; ++r)
         for (int c = 0; c < DirectionTables::kPlaces; ++c)
             StringGrid1->item(r, c)->setText(
@@ -147,6 +146,8 @@ void TNavedenForm::TablesListBoxClick(int item) {
     if (item < 0 || item >= TablesListBox->count()) return;
     StoreName();
     ShowTable(item);
+    // The number as the list shows it, leading zero included.
+    Label2->setText(U(DirectionListItem(item + 1, "")).trimmed());
 }
 
 void TNavedenForm::StringGrid1DblClick(int row, int column) {
