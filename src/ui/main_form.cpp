@@ -47,6 +47,7 @@
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
+#include "tables/lines/cross_alsl_form.h"
 
 namespace stanset {
 
@@ -317,7 +318,7 @@ void TMainForm::BuildMenus() {
         {1, "Программные номера",                  Ready,     &TMainForm::OpenEditor<TPrgNumForm>},
         {1, "Таблица переадресаций",               Ready,     nullptr},
         {1, "Таблицы наведения",                   Ready,     &TMainForm::OpenEditor<TNavedenForm>},
-        {1, "Программная перекроссировка АЛ и СЛ", Ready,     nullptr},
+        {1, "Программная перекроссировка АЛ и СЛ", Ready,     &TMainForm::OpenEditor<TCrossALSLForm>},
         {2, "ГГС",                                 Ready,     &TMainForm::OpenEditor<TGGSForm>},
         {2, "Домофоны",                            Ready,     &TMainForm::OpenIntercoms},
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
