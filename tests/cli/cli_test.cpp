@@ -244,6 +244,24 @@ TEST_F(CliTest, SetSystemAndTimeSettingsSurviveAWriteAndAReadBack) {
     EXPECT_EQ(Cli({"diff", "backup.ats", "after.ats"}).out, Cli({"diff", "backup.ats", "edited.ats"}).out);
 }
 
+TEST_F(CliTest, ProgramNumbersAndACrossConnectionSurviveAWriteAndAReadBack) {
+    StartExchange();
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "backup.ats"})).code, 0);
+    const TRun set = Cli({"set", "backup.ats", "--out", "numbered.ats", "prognumbers.203.ProgramNumber=1888"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    const TRun swap = Cli({"swap", "numbered.ats", "--out", "edited.ats", "--lines", "203,207"});
+    ASSERT_EQ(swap.code, 0) << swap.err;
+    const TJson edited = TJson::parse(Cli({"dump", "edited.ats"}).out);
+    for (const TJson& r : edited["prognumbers"])
+        if (r["Number"] == 207) EXPECT_EQ(r["ProgramNumber"], "1888");
+
+    const TRun write = Cli(OnExchange({"write", "--in", "edited.ats", "--tables", "lines,groups,prognumbers", "--verify"}));
+    ASSERT_EQ(write.code, 0) << write.err;
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "after.ats"})).code, 0);
+    const TRun same = Cli({"diff", "edited.ats", "after.ats"});
+    EXPECT_EQ(same.code, 0) << same.out;
+}
+
 // Loading a file clears the tables it lacks; written, that would wipe them on the exchange.
 TEST_F(CliTest, APartialBackupWritesOnlyTheTablesItHolds) {
     StartExchange();
