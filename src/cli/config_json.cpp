@@ -6,7 +6,6 @@
 #include "engine/fields.h"
 #include "files/config_file.h"
 #include "link/codecs.h"
-#include "phonebooks/book_numbers.h"
 
 namespace stanset::cli {
 
@@ -155,44 +154,6 @@ public:
         return r;
     }
 
-    static TJson BookEntries(const std::array<std::string, 100>& numbers, int count, const TNamesList* names,
-                             TNameFile comments) {
-        TJson out = TJson::array();
-        for (int i = 0; i < std::clamp(count, 0, 100); ++i) {
-            TJson r;
-            r["Entry"] = BookEntryCode(i);
-            r["Number"] = numbers[static_cast<std::size_t>(i)];
-            if (names) {
-                const std::string comment = names->NameOf(comments, i);
-                if (!comment.empty()) r["Comment"] = comment;
-            }
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
-    TJson CommonBook() const {
-        TJson r;
-        if (!d_.CommonBook) return r;
-        r["Count"] = d_.CommonBook->Count;
-        r["Numbers"] = BookEntries(d_.CommonBook->Numbers, d_.CommonBook->Count, d_.NamesList.get(),
-                                   TNameFile(TNameKind::CommonBook));
-        return r;
-    }
-
-    TJson GroupBooks() const {
-        TJson out = TJson::array();
-        for (int g = 0; g < kGroupBooks; ++g) {
-            const TGroupExternNum& b = d_.GroupBooks[static_cast<std::size_t>(g)];
-            TJson r;
-            r["Number"] = kFirstBookGroup + g;
-            r["Count"] = b.Count;
-            r["Numbers"] = BookEntries(b.Numbers, b.Count, d_.NamesList.get(), TNameFile(TNameKind::GroupBook, g));
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Conferences() const {
         TJson out = TJson::array();
         for (std::size_t i = 0; i < d_.Conferences.size(); ++i) {
@@ -224,30 +185,13 @@ public:
         return out;
     }
 
-    TJson BWBooks() const {
-        TJson out = TJson::array();
-        const int n = std::clamp<int>(d_.BWBook.Count, 0, kBWEntries);
-        for (int i = 0; i < n; ++i) {
-            const int section = i / kBWSectionEntries;
-            TJson r;
-            r["Entry"] = i;
-            r["Section"] = section + 1 < kBWSections ? "white " + std::to_string(section + 1) : std::string("black");
-            r["Number"] = d_.BWBook.Numbers[static_cast<std::size_t>(i)];
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Table(TTableIndex table) const {
         if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
             case kTabRedirects: return Redirects();
             case kTabFlash: return Flash();
-            case kTabCommonBook: return CommonBook();
-            case kTabGroupBooks: return GroupBooks();
             case kTabQuickConf: return Conferences();
             case kTabSTAKeys: return STAKeys();
-            case kTabBWBooks: return BWBooks();
             default: break;
         }
         return {};

@@ -12,6 +12,9 @@ const TTableFields* ProgNumberTableFields();
 const TTableFields* DirectionTableFields();
 const TTableFields* IntercomTableFields();
 const TTableFields* LoudspeakerTableFields();
+const TTableFields* CommonBookTableFields();
+const TTableFields* GroupBookTableFields();
+const TTableFields* BWBookTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -31,6 +34,9 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabDirections: return DirectionTableFields();
         case kTabIntercoms: return IntercomTableFields();
         case kTabGGS: return LoudspeakerTableFields();
+        case kTabCommonBook: return CommonBookTableFields();
+        case kTabGroupBooks: return GroupBookTableFields();
+        case kTabBWBooks: return BWBookTableFields();
         default: return nullptr;
     }
 }

@@ -156,7 +156,7 @@ TEST_F(CliTest, ReadSavesTheSampleAndDumpShowsItsValues) {
     EXPECT_EQ((*Record(d["trunks"], 200))["DayTable"], 1);
     EXPECT_EQ((*Record(d["groups"], 10))["CallString"], TJson::parse("[201, 203, 205, 207, 209]"));
     EXPECT_EQ((*Record(d["intercoms"], 1))["OpenCode"], "1203");
-    EXPECT_EQ(d["commonbook"]["Numbers"][0]["Number"], "84951234567");
+    EXPECT_EQ(d["commonbook"][0]["Number"], "84951234567");
     EXPECT_EQ(d["allsys"]["DayModeStart"], "08:00:00");
 
     // A second backup into the same file is refused; --force keeps the old one as ats.bak.

@@ -1,0 +1,46 @@
+// The black and white books' editor: five white sections and the black book, ten numbers
+// of up to 8 characters each.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+#include "phonebooks/bw_books.h"
+
+class QGroupBox;
+class QPushButton;
+
+namespace stanset {
+
+class TBookGrid;
+class TMainClass;
+class TUserInteraction;
+struct TDataStream;
+
+class TBW_extnum_Form : public QDialog {
+    Q_OBJECT
+public:
+    TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
+
+    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+
+    QGroupBox* GroupBox1 = nullptr;  // "1,2,3,4 и 5-я секции белой книжки"
+    QGroupBox* GroupBox2 = nullptr;  // "Черная книжка"
+    // W1_StringGrid ... W5_StringGrid, then B_StringGrid: section s holds entries 10 s + j.
+    std::array<TBookGrid*, kBWSections> Grids{};
+    QPushButton* Button1 = nullptr;  // "Внести данные"
+
+    // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TMainClass* engine_;
+    std::shared_ptr<TDataStream> data_;
+    TUserInteraction* ui_ = nullptr;
+};
+
+}  // namespace stanset

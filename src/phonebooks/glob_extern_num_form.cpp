@@ -1,0 +1,95 @@
+#include "phonebooks/glob_extern_num_form.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "engine/data_stream.h"
+#include "engine/main_class.h"
+#include "phonebooks/book_edit.h"
+#include "ui/book_grid.h"
+#include "ui/qt_interaction.h"
+
+namespace stanset {
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
+    : QDialog(parent), engine_(engine), data_(std::move(data)) {
+    setObjectName("TGlobExternNumForm");
+    setWindowTitle(U("Программирование общей записной книжки"));
+
+    StringGrid1 = new TBookGrid(kCommonBookEntries, 3, 1, kBookNumberLength, this);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setAccessibleName(U("Общая записная книжка"));
+    StringGrid1->setHorizontalHeaderLabels({QString(), U("Номер телефона"), U("Комментарий")});
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->setColumnWidth(0, 30);
+    StringGrid1->setColumnWidth(1, 128);
+    StringGrid1->setColumnWidth(2, 450);
+    // The comment takes what the window gives beyond the other two.
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+
+    SetDataButton = new QPushButton(U("Внести данные"));
+    SetDataButton->setObjectName("SetDataButton");
+    SetDataButton->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SetDataButton);
+    buttons->addSpacing(27 - 9);  // 27 pixels from the right edge with the layout's margin
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(StringGrid1, 1);
+    layout->addLayout(buttons);
+
+    const int frame = 2 * StringGrid1->frameWidth();
+    const int gridHeight = StringGrid1->horizontalHeader()->sizeHint().height() +
+                           kCommonBookEntries * StringGrid1->verticalHeader()->defaultSectionSize() + frame;
+    resize(30 + 128 + 450 + frame + 2 * 9 + StringGrid1->verticalScrollBar()->sizeHint().width(),
+           std::min(gridHeight, 640) + SetDataButton->sizeHint().height() + 3 * 9);
+
+    connect(SetDataButton, &QPushButton::clicked, this, &TGlobExternNumForm::SetDataButtonClick);
+}
+
+void TGlobExternNumForm::showEvent(QShowEvent* event) {
+    const int shown = CommonBookShown(*data_);
+    for (int r = 0; r < kCommonBookEntries; ++r) {
+        StringGrid1->SetText(r, 0, BookEntryCode(r));
+        const bool held = r < shown;
+        StringGrid1->SetText(r, 1, held ? data_->CommonBook->Numbers[static_cast<std::size_t>(r)] : std::string());
+        StringGrid1->SetText(r, 2, held && data_->NamesList
+                                       ? data_->NamesList->NameOf(TNameFile(TNameKind::CommonBook), r)
+                                       : std::string());
+    }
+    QDialog::showEvent(event);
+}
+
+void TGlobExternNumForm::SetDataButtonClick() {
+    if (!engine_) return;
+    StringGrid1->CommitEditing();
+    const int shown = CommonBookShown(*data_);
+    std::vector<std::string> numbers = StringGrid1->Column(1);
+    const std::vector<std::string> comments = StringGrid1->Column(2);
+    // Rows past the record's count are shown but not stored.
+    numbers.resize(static_cast<std::size_t>(shown));
+    if (TCheck refused = StoreCommonBookEdit(*engine_, *data_, numbers)) {
+        TQtInteraction boxes(this);
+        (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
+        return;
+    }
+    if (data_->NamesList) {
+        const TNameFile file(TNameKind::CommonBook);
+        for (int i = 0; i < shown; ++i)
+            if (comments[static_cast<std::size_t>(i)] != data_->NamesList->NameOf(file, i))
+                data_->NamesList->StoreName(file, i, comments[static_cast<std::size_t>(i)]);
+    }
+    accept();
+}
+
+}  // namespace stanset

@@ -1,0 +1,39 @@
+// The common phone book's editor: thirty numbers with their codes and comments.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QPushButton;
+
+namespace stanset {
+
+class TBookGrid;
+class TMainClass;
+class TUserInteraction;
+struct TDataStream;
+
+class TGlobExternNumForm : public QDialog {
+    Q_OBJECT
+public:
+    TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
+
+    // Where the window's messages go; null (the default) shows message boxes.
+    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+
+    TBookGrid* StringGrid1 = nullptr;  // code, number, comment
+    QPushButton* SetDataButton = nullptr;
+
+    // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
+    void SetDataButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TMainClass* engine_;
+    std::shared_ptr<TDataStream> data_;
+    TUserInteraction* ui_ = nullptr;
+};
+
+}  // namespace stanset

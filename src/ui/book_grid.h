@@ -1,0 +1,62 @@
+// The grid the three phone-book windows share: one cell a number (or a comment), with the
+// books' key filter on the number column. What is typed is stored only by the window's
+// "Внести данные", through the books' rules in the core.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace stanset {
+
+// The key filter of a number cell: digits, * # P A T in either case, Enter and Backspace,
+// while the cell is shorter than the book's length. A paste passes; "Внести данные"
+// checks what it brings.
+class TBookNumberValidator : public QObject {
+    Q_OBJECT
+public:
+    TBookNumberValidator(std::size_t maxLength, QObject* parent) : QObject(parent), maxLength_(maxLength) {}
+    std::size_t MaxLength() const { return maxLength_; }
+
+signals:
+    // Any key pressed in a cell, taken or not.
+    void KeyPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::size_t maxLength_;
+};
+
+class TBookGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    // rows entries; numberColumn holds the numbers (the key filter's column); a column
+    // before it holds the codes and is not edited.
+    TBookGrid(int rows, int columns, int numberColumn, std::size_t maxLength, QWidget* parent = nullptr);
+
+    std::string Text(int row, int column) const;
+    void SetText(int row, int column, const std::string& text);
+    // The texts of a column, one per row; a cell being edited gives what it shows.
+    std::vector<std::string> Column(int column) const;
+    // Ends an edit under way so that its text is in the cell.
+    void CommitEditing();
+
+    TBookNumberValidator* Validator() const { return validator_; }
+    int NumberColumn() const { return numberColumn_; }
+
+signals:
+    void KeyPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int numberColumn_;
+    TBookNumberValidator* validator_;
+};
+
+}  // namespace stanset
