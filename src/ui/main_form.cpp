@@ -39,6 +39,9 @@
 #include "files/constructor_form.h"
 #include "files/options_form.h"
 #include "report/config_report_form.h"
+#include "phonebooks/bw_extnum_form.h"
+#include "phonebooks/glob_extern_num_form.h"
+#include "phonebooks/group_ext_num_form.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/prg_num_form.h"
 #include "tables/features/domofon_form.h"
@@ -299,6 +302,22 @@ struct TMainForm::TMenuRow {
     const char* missing = nullptr;
 };
 
+// The lines-and-groups editor opens a group's phone book over itself, on that book.
+template <>
+void TMainForm::OpenEditor<TAlGroupForm>() {
+    if (!engine_) return;
+    TAlGroupForm form(engine_.get(), data_, this);
+    AttachInteraction(form, ui_);
+    form.OpenGroupBook = [this, &form](int book) {
+        TGroupExtNumForm books(engine_.get(), data_, &form);
+        AttachInteraction(books, ui_);
+        books.SetTag(book);
+        books.move(20, 20);
+        books.exec();
+    };
+    form.exec();
+}
+
 void TMainForm::BuildMenus() {
     using enum TItemGate;
     static constexpr const char* kMenus[] = {"Файлы и АТС        ", "АЛ и СЛ        ", "ГГС, СТА, Домофоны        ",
@@ -326,9 +345,9 @@ void TMainForm::BuildMenus() {
         {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
         {3, "Временные установки",                 Ready,     &TMainForm::OpenTimeSettings},
         {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
-        {3, "Общая записная книжка",               Ready,     nullptr},
-        {3, "Групповые записные книжки",           Ready,     nullptr},
-        {3, "Черные и белые списки",               BWBooks,   nullptr},
+        {3, "Общая записная книжка",               Ready,     &TMainForm::OpenEditor<TGlobExternNumForm>},
+        {3, "Групповые записные книжки",           Ready,     &TMainForm::OpenEditor<TGroupExtNumForm>},
+        {3, "Черные и белые списки",               BWBooks,   &TMainForm::OpenEditor<TBW_extnum_Form>},
         {3, "Чистка установок",                    Ready,     &TMainForm::OpenEditor<TClearAllForm>},
         {3, "Состав АТС",                          Ready,     &TMainForm::OpenEditor<TATSComplectForm>},
         {4, "Опции программы",                     Always,    &TMainForm::OpenOptions},
