@@ -32,11 +32,11 @@ TBookGrid* SectionGrid(QWidget* parent, int section) {
     // The fixed first column, empty.
     grid->setVerticalHeaderLabels(QStringList(kBWSectionEntries, QString()));
     grid->verticalHeader()->setFixedWidth(12);
-    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(0, grid->NumberWidth(60));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int frame = 2 * grid->frameWidth();
-    grid->setFixedSize(12 + 60 + frame, kBWSectionEntries * grid->verticalHeader()->defaultSectionSize() + frame);
+    grid->setFixedSize(12 + grid->columnWidth(0) + frame, kBWSectionEntries * grid->verticalHeader()->defaultSectionSize() + frame);
     return grid;
 }
 

@@ -31,10 +31,11 @@ TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TData
     StringGrid1->setHorizontalHeaderLabels({QString(), U("Номер телефона"), U("Комментарий")});
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setColumnWidth(0, 30);
-    StringGrid1->setColumnWidth(1, 128);
+    StringGrid1->setColumnWidth(1, StringGrid1->NumberWidth(128));
     StringGrid1->setColumnWidth(2, 450);
     // The comment takes what the window gives beyond the other two.
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     SetDataButton = new QPushButton(U("Внести данные"));
     SetDataButton->setObjectName("SetDataButton");
@@ -51,8 +52,8 @@ TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TData
     const int frame = 2 * StringGrid1->frameWidth();
     const int gridHeight = StringGrid1->horizontalHeader()->sizeHint().height() +
                            kCommonBookEntries * StringGrid1->verticalHeader()->defaultSectionSize() + frame;
-    resize(30 + 128 + 450 + frame + 2 * 9 + StringGrid1->verticalScrollBar()->sizeHint().width(),
-           std::min(gridHeight, 640) + SetDataButton->sizeHint().height() + 3 * 9);
+    resize(30 + StringGrid1->columnWidth(1) + 450 + frame + 2 * 9 + StringGrid1->verticalScrollBar()->sizeHint().width(),
+           std::min(gridHeight, 760) + SetDataButton->sizeHint().height() + 3 * 9 + 4);
 
     connect(SetDataButton, &QPushButton::clicked, this, &TGlobExternNumForm::SetDataButtonClick);
 }

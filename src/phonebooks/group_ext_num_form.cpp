@@ -41,8 +41,9 @@ TGroupExtNumForm::TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStre
     StringGrid1->setHorizontalHeaderLabels({QString(), U("Номер телефона"), U("Комментарий")});
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setColumnWidth(0, 30);
-    StringGrid1->setColumnWidth(1, 128);
+    StringGrid1->setColumnWidth(1, StringGrid1->NumberWidth(128));
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     Button1 = new QPushButton(U("Внести данные"));
     Button1->setObjectName("Button1");

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "phonebooks/book_numbers.h"
 
@@ -90,6 +91,11 @@ std::vector<std::string> TBookGrid::Column(int column) const {
     std::vector<std::string> out;
     for (int r = 0; r < rowCount(); ++r) out.push_back(Text(r, column));
     return out;
+}
+
+int TBookGrid::NumberWidth(int atLeast) const {
+    const QString longest(static_cast<qsizetype>(validator_->MaxLength()), QChar('8'));
+    return std::max(atLeast, fontMetrics().horizontalAdvance(longest) + 14);
 }
 
 void TBookGrid::CommitEditing() {

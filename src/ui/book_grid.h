@@ -45,6 +45,10 @@ public:
     // Ends an edit under way so that its text is in the cell.
     void CommitEditing();
 
+    // A width for the number column that shows the book's longest number whole, at least
+    // atLeast pixels.
+    int NumberWidth(int atLeast) const;
+
     TBookNumberValidator* Validator() const { return validator_; }
     int NumberColumn() const { return numberColumn_; }
 

@@ -23,6 +23,10 @@
 #include "engine/data_stream.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
+#include "phonebooks/bw_extnum_form.h"
+#include "phonebooks/glob_extern_num_form.h"
+#include "phonebooks/group_ext_num_form.h"
+#include "ui/book_grid.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
@@ -389,6 +393,79 @@ private slots:
         QCOMPARE(b.form->Model()->AllSys.ToneDialling, std::uint8_t(allsys.ToneDialling ? 0 : 1));
         QVERIFY(b.form->Model()->AllSys.NightModeStart == (TTimeOfDay{21, 15, 0}));
         QCOMPARE(b.form->Model()->TimeSettings.Value[k], value);
+    }
+
+    // The three phone books from their menu items, and a group's book from the group panel of
+    // the lines-and-groups editor: what they store is ticked for writing, reaches the
+    // exchange and comes back on the next read.
+    void phoneBooksAreWrittenAndReadBack() {
+        Bench b(0);
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TGlobExternNumForm*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            editor->StringGrid1->item(29, 1)->setText("8p4957770099");
+            editor->SetDataButton->click();
+        });
+        b.form->MenuItem(QString::fromUtf8("Общая записная книжка"))->trigger();
+        int first = -1;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TGroupExtNumForm*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            first = editor->Book();
+            editor->StringGrid1->item(19, 1)->setText("1019");
+            editor->Button1->click();
+            editor->reject();
+        });
+        b.form->MenuItem(QString::fromUtf8("Групповые записные книжки"))->trigger();
+        QCOMPARE(first, 0);
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TBW_extnum_Form*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            editor->Grids[5]->item(9, 0)->setText("66#");
+            editor->Button1->click();
+        });
+        b.form->MenuItem(QString::fromUtf8("Черные и белые списки"))->trigger();
+        int opened = -1;
+        QPoint at;
+        QTimer::singleShot(0, [&] {
+            auto* lines = qobject_cast<TAlGroupForm*>(QApplication::activeModalWidget());
+            if (!lines) return;
+            lines->OpenGroupPanel(3);
+            QTimer::singleShot(0, [&] {
+                auto* editor = qobject_cast<TGroupExtNumForm*>(QApplication::activeModalWidget());
+                if (editor) {
+                    opened = editor->Book();
+                    at = editor->pos();
+                    editor->StringGrid1->item(0, 1)->setText("1300");
+                    editor->Button1->click();
+                    editor->reject();
+                }
+            });
+            lines->GR_GroupExtNumButton->click();
+            lines->reject();
+        });
+        b.Tool("AlGroupButton")->trigger();
+        QCOMPARE(opened, 3);
+        QCOMPARE(at, QPoint(20, 20));
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->WriteToATSMenuClick();
+        std::vector<bool> ticked = kNone;
+        ticked[kTabCommonBook] = ticked[kTabGroupBooks] = ticked[kTabBWBooks] = true;
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), ticked);
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(b.ui.Messages.empty());
+
+        b.form->Model()->CommonBook->Numbers[29].clear();
+        b.form->Model()->GroupBooks[0].Numbers[19].clear();
+        b.form->Model()->GroupBooks[3].Numbers[0].clear();
+        b.form->Model()->BWBook.Numbers[59].clear();
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QCOMPARE(b.form->Model()->CommonBook->Numbers[29], std::string("8P4957770099"));
+        QCOMPARE(b.form->Model()->GroupBooks[0].Numbers[19], std::string("1019"));
+        QCOMPARE(b.form->Model()->GroupBooks[3].Numbers[0], std::string("1300"));
+        QCOMPARE(b.form->Model()->BWBook.Numbers[59], std::string("66#"));
     }
 
     void saveThroughThePanel() {
