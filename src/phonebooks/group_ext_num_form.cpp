@@ -61,7 +61,7 @@ TGroupExtNumForm::TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStre
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
-    resize(643 + 150, 568 - 20);
+    resize(643, 568 - 20);
 
     connect(GroupNumListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) GroupNumListBoxClick(row);
