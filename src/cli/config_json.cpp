@@ -132,41 +132,12 @@ public:
         return nullptr;
     }
 
-    TJson Redirects() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(d_.RedirectCount, static_cast<int>(d_.Redirects.size()));
-        for (int i = 0; i < n; ++i) {
-            const RedirectEntry& x = d_.Redirects[static_cast<std::size_t>(i)];
-            TJson r;
-            r["Number"] = LineIndexToNumber(model_, i);
-            r["State"] = x.State;
-            r["Target"] = x.Target;
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Flash() const {
         const auto payload = e_.Flash.Payload(0);
         TJson r;
         r["Length"] = payload.size();
         r["Bytes"] = Hex(payload);
         return r;
-    }
-
-    TJson Conferences() const {
-        TJson out = TJson::array();
-        for (std::size_t i = 0; i < d_.Conferences.size(); ++i) {
-            const ConferenceRecord& c = d_.Conferences[i];
-            TJson r;
-            r["Number"] = i + 1;
-            AddName(r, TNameFile(TNameKind::Conferences), static_cast<int>(i));
-            const int members = std::clamp<int>(c.MemberCount, 0, static_cast<int>(c.Member.size()));
-            r["MemberCount"] = c.MemberCount;
-            r["Member"] = std::vector<std::int32_t>(c.Member.begin(), c.Member.begin() + members);
-            out.push_back(std::move(r));
-        }
-        return out;
     }
 
     TJson STAKeys() const {
@@ -188,9 +159,7 @@ public:
     TJson Table(TTableIndex table) const {
         if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
-            case kTabRedirects: return Redirects();
             case kTabFlash: return Flash();
-            case kTabQuickConf: return Conferences();
             case kTabSTAKeys: return STAKeys();
             default: break;
         }

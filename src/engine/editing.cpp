@@ -18,6 +18,7 @@ TEditContext EditContextOf(const TMainClass& e) {
     c.IntercomCount = id.IntercomBlocks;
     c.GGSCount = id.GGSBlocks;
     c.DirectionCount = id.DirectionCount;
+    c.ConferenceCount = std::min<int>(e.ConfParams[0], static_cast<int>(e.QuickConf.size()));
     return c;
 }
 

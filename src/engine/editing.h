@@ -22,6 +22,7 @@ struct TEditContext {
     int IntercomCount = 0;   // identification: intercoms of the exchange
     int GGSCount = 0;        // loudspeaker channels
     int DirectionCount = 0;  // direction tables
+    int ConferenceCount = 0; // conference records the exchange reports, at most the engine's slots
 
     bool Kvt() const { return Model.find("KVT") != std::string::npos; }
     bool Rd() const { return Model.find("RD") != std::string::npos; }

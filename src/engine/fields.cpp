@@ -15,6 +15,8 @@ const TTableFields* LoudspeakerTableFields();
 const TTableFields* CommonBookTableFields();
 const TTableFields* GroupBookTableFields();
 const TTableFields* BWBookTableFields();
+const TTableFields* ConferenceTableFields();
+const TTableFields* RedirectTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -37,6 +39,8 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabCommonBook: return CommonBookTableFields();
         case kTabGroupBooks: return GroupBookTableFields();
         case kTabBWBooks: return BWBookTableFields();
+        case kTabQuickConf: return ConferenceTableFields();
+        case kTabRedirects: return RedirectTableFields();
         default: return nullptr;
     }
 }

@@ -46,7 +46,9 @@
 #include "tables/features/prg_num_form.h"
 #include "tables/features/domofon_form.h"
 #include "tables/features/ggs_form.h"
+#include "tables/features/conf_form.h"
 #include "tables/features/naveden_form.h"
+#include "tables/features/new_redirect_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
@@ -335,13 +337,13 @@ void TMainForm::BuildMenus() {
         {1, "Группы, АЛ и СЛ",                     Ready,     &TMainForm::OpenEditor<TAlGroupForm>},
         {1, "Одновременное программирование СЛ",   Ready,     &TMainForm::OpenEditor<TAllSLForm>, kPortTrunk, "В АТС отсутствуют СЛ"},
         {1, "Программные номера",                  Ready,     &TMainForm::OpenEditor<TPrgNumForm>},
-        {1, "Таблица переадресаций",               Ready,     nullptr},
+        {1, "Таблица переадресаций",               Ready,     &TMainForm::OpenEditor<TNewRedirectForm>},
         {1, "Таблицы наведения",                   Ready,     &TMainForm::OpenEditor<TNavedenForm>},
         {1, "Программная перекроссировка АЛ и СЛ", Ready,     &TMainForm::OpenEditor<TCrossALSLForm>},
         {2, "ГГС",                                 Ready,     &TMainForm::OpenEditor<TGGSForm>},
         {2, "Домофоны",                            Ready,     &TMainForm::OpenIntercoms},
         {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
-        {2, "Программирование конференций",        QuickConf, nullptr},
+        {2, "Программирование конференций",        QuickConf, &TMainForm::OpenEditor<TConfForm>},
         {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
         {3, "Временные установки",                 Ready,     &TMainForm::OpenTimeSettings},
         {3, "Установка времени и даты",            Ready,     &TMainForm::OpenEditor<TATSTimeForm>},
@@ -744,6 +746,11 @@ void TMainForm::OpenEditor() {
     if (!engine_) return;
     Form form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
+    // A window with a help button gets the start folder and the help.
+    if constexpr (requires { form.SetStartFolder(startDir_); }) {
+        form.SetStartFolder(startDir_);
+        form.OpenHelp = [this] { OpenHelp(); };
+    }
     form.exec();
 }
 

@@ -1,0 +1,92 @@
+// stanset-cli set on the conferences and the redirect table: the editors' rules and
+// messages, end to end on a file read from the simulated exchange.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/config_json.h"
+#include "support/cli_run.h"
+#include "support/sample_config.h"
+#include "support/temp_dir.h"
+
+namespace stanset {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::TJson;
+using testing::CliRun;
+
+class SetConferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
+    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
+    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
+    TJson Dump(const std::string& file) {
+        const CliRun run = Cli({"dump", file});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.code == 0 ? TJson::parse(run.out) : TJson{};
+    }
+    static const TJson& Record(const TJson& dump, const char* table, int number) {
+        for (const TJson& r : dump[table])
+            if (r["Number"] == number) return r;
+        static const TJson none;
+        return none;
+    }
+    std::vector<std::string> Set(std::vector<std::string> assignments) {
+        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        return args;
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(SetConferencesTest, AcceptedValuesReachTheFileAndTheNamesList) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_FALSE(Record(before, "conferences", 0).is_null());  // numbered from 0, as the window lists them
+    ASSERT_EQ(Record(before, "redirects", 205)["State"], 0);
+    const CliRun run = Cli(Set({"conferences.1.Member=[207,205]", "conferences.1.Name=Сбыт",
+                                "redirects.205.Target=207"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "conferences", 1)["Member"], TJson::parse("[207,205]"));
+    EXPECT_EQ(Record(d, "conferences", 1)["MemberCount"], 2);
+    EXPECT_EQ(Record(d, "conferences", 1)["Name"], "Сбыт");
+    EXPECT_EQ(Record(d, "conferences", 0), Record(before, "conferences", 0));
+    EXPECT_EQ(Record(d, "redirects", 205)["Target"], 207);
+    EXPECT_EQ(Record(d, "redirects", 207), Record(before, "redirects", 207));
+    EXPECT_TRUE(fs::exists(Path("dat/conf.nms")));
+
+    // Taken away again.
+    ASSERT_EQ(Cli({"set", "new.ats", "--out", "again.ats", "redirects.205.Target=0", "conferences.1.Member=[]"}).code, 0);
+    const TJson again = Dump("again.ats");
+    EXPECT_EQ(Record(again, "redirects", 205)["Target"], 0);
+    EXPECT_EQ(Record(again, "conferences", 1)["Member"], TJson::array());
+}
+
+TEST_F(SetConferencesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
+    struct Case {
+        const char* assignment;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"conferences.1.Member=[204]", 1, "no subscriber line or system phone"},  // 204 is a trunk
+        {"conferences.1.Member=[205,205]", 1, "already a member"},
+        {"conferences.1.MemberCount=3", 2, "not editable"},
+        {"conferences.99.Name=X", 2, "no record"},
+        {"redirects.205.Target=2", 1, "Введен неправильный номер."},
+        {"redirects.205.Target=204", 1, "Введен неправильный номер."},
+        {"redirects.204.Target=205", 1, "Порт недоступен для данной операции"},
+        {"redirects.205.State=-1", 2, "not editable"},
+    };
+    for (const Case& k : cases) {
+        const CliRun run = Cli(Set({"conferences.2.Name=Склад", k.assignment}));
+        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
+        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
+        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
+    }
+}
+
+}  // namespace
+}  // namespace stanset
