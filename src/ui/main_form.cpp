@@ -49,6 +49,7 @@
 #include "tables/features/conf_form.h"
 #include "tables/features/naveden_form.h"
 #include "tables/features/new_redirect_form.h"
+#include "tables/features/sta_button_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
@@ -342,7 +343,7 @@ void TMainForm::BuildMenus() {
         {1, "Программная перекроссировка АЛ и СЛ", Ready,     &TMainForm::OpenEditor<TCrossALSLForm>},
         {2, "ГГС",                                 Ready,     &TMainForm::OpenEditor<TGGSForm>},
         {2, "Домофоны",                            Ready,     &TMainForm::OpenIntercoms},
-        {2, "Программирование кнопок СТА",         Ready,     nullptr, kPortSTA, "В АТС отсутствуют СТА"},
+        {2, "Программирование кнопок СТА",         Ready,     &TMainForm::OpenEditor<TStaButtonForm>, kPortSTA, "В АТС отсутствуют СТА"},
         {2, "Программирование конференций",        QuickConf, &TMainForm::OpenEditor<TConfForm>},
         {3, "Общесистемные установки",             Ready,     &TMainForm::OpenEditor<TAllSysForm>},
         {3, "Временные установки",                 Ready,     &TMainForm::OpenTimeSettings},
