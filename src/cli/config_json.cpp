@@ -67,6 +67,7 @@ TJson ValueJson(const TFieldValue& v) {
     if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
     if (const auto* t = std::get_if<std::string>(&v)) return *t;
     if (const auto* x = std::get_if<double>(&v)) return *x;
+    if (const auto* l = std::get_if<std::vector<std::string>>(&v)) return *l;
     return std::get<std::vector<std::int64_t>>(v);
 }
 
@@ -140,27 +141,10 @@ public:
         return r;
     }
 
-    TJson STAKeys() const {
-        TJson out = TJson::array();
-        const int n = std::min<int>(e_.Identity.STACount, static_cast<int>(d_.STAButtons.size()));
-        for (int i = 0; i < n; ++i) {
-            const TSTAButtonTable& t = d_.STAButtons[static_cast<std::size_t>(i)];
-            TJson r;
-            r["Number"] = i + 1;
-            r["ConsoleBinding"] = t.ConsoleBinding;
-            r["KeyCount"] = t.KeyCount;
-            const int keys = std::clamp<int>(t.KeyCount, 0, static_cast<int>(t.KeyText.size()));
-            r["KeyText"] = std::vector<std::string>(t.KeyText.begin(), t.KeyText.begin() + keys);
-            out.push_back(std::move(r));
-        }
-        return out;
-    }
-
     TJson Table(TTableIndex table) const {
         if (const TTableFields* fields = FieldsOf(table)) return DeclaredTable(*fields, EditContextOf(e_), d_);
         switch (table) {
             case kTabFlash: return Flash();
-            case kTabSTAKeys: return STAKeys();
             default: break;
         }
         return {};

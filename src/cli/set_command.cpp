@@ -99,6 +99,16 @@ bool ToFieldValue(const TJson& v, TFieldType type, TFieldValue& out) {
             out = std::move(list);
             return true;
         }
+        case TFieldType::TextList: {
+            if (!v.is_array()) return false;
+            std::vector<std::string> list;
+            for (const TJson& x : v) {
+                if (!x.is_string()) return false;
+                list.push_back(x.get<std::string>());
+            }
+            out = std::move(list);
+            return true;
+        }
     }
     return false;
 }
@@ -109,6 +119,7 @@ const char* TypeText(TFieldType type) {
         case TFieldType::Text: return "a text";
         case TFieldType::NumberList: return "a list of numbers";
         case TFieldType::Decimal: return "a number";
+        case TFieldType::TextList: return "a list of texts";
     }
     return "";
 }

@@ -19,6 +19,7 @@ TEditContext EditContextOf(const TMainClass& e) {
     c.GGSCount = id.GGSBlocks;
     c.DirectionCount = id.DirectionCount;
     c.ConferenceCount = std::min<int>(e.ConfParams[0], static_cast<int>(e.QuickConf.size()));
+    c.STACount = id.STACount;
     return c;
 }
 

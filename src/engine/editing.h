@@ -23,6 +23,7 @@ struct TEditContext {
     int GGSCount = 0;        // loudspeaker channels
     int DirectionCount = 0;  // direction tables
     int ConferenceCount = 0; // conference records the exchange reports, at most the engine's slots
+    int STACount = 0;        // system phones the exchange reports
 
     bool Kvt() const { return Model.find("KVT") != std::string::npos; }
     bool Rd() const { return Model.find("RD") != std::string::npos; }

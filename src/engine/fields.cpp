@@ -17,6 +17,7 @@ const TTableFields* GroupBookTableFields();
 const TTableFields* BWBookTableFields();
 const TTableFields* ConferenceTableFields();
 const TTableFields* RedirectTableFields();
+const TTableFields* KeyTableFields();
 
 int TTableFields::FieldIndex(const std::string& name) const {
     const auto& fields = Fields();
@@ -41,6 +42,7 @@ const TTableFields* FieldsOf(TTableIndex table) {
         case kTabBWBooks: return BWBookTableFields();
         case kTabQuickConf: return ConferenceTableFields();
         case kTabRedirects: return RedirectTableFields();
+        case kTabSTAKeys: return KeyTableFields();
         default: return nullptr;
     }
 }

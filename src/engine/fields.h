@@ -16,8 +16,9 @@
 
 namespace stanset {
 
-enum class TFieldType { Number, Text, NumberList, Decimal };
-using TFieldValue = std::variant<std::int64_t, std::string, std::vector<std::int64_t>, double>;
+enum class TFieldType { Number, Text, NumberList, Decimal, TextList };
+using TFieldValue =
+    std::variant<std::int64_t, std::string, std::vector<std::int64_t>, double, std::vector<std::string>>;
 
 struct TFieldInfo {
     std::string Name;  // "Priority"; a field of a group of fields is "Trigger.DTMF_ON"

@@ -1,4 +1,4 @@
-// stanset-cli set on the conferences and the redirect table: the editors' rules and
+// stanset-cli set on the conferences, the redirect table and the key tables: the editors' rules and
 // messages, end to end on a file read from the simulated exchange.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include "support/cli_run.h"
 #include "support/sample_config.h"
 #include "support/temp_dir.h"
+#include "link/codecs.h"
+#include "tables/features/key_tables_edit.h"
 
 namespace stanset {
 namespace {
@@ -38,6 +40,13 @@ protected:
         return args;
     }
 
+    // The key record of the sample's first system phone, as a dump numbers it, and another phone.
+    static std::pair<int, int> KeyRecord() {
+        testing::SampleConfig s;
+        const auto phones = StaChoices(*s.data);
+        return {GetLogSTA(s.engine->Identity.Model, phones.at(0).Number) + 1, phones.at(1).Number};
+    }
+
     testing::TempDir dir_;
 };
 
@@ -62,6 +71,30 @@ TEST_F(SetConferencesTest, AcceptedValuesReachTheFileAndTheNamesList) {
     const TJson again = Dump("again.ats");
     EXPECT_EQ(Record(again, "redirects", 205)["Target"], 0);
     EXPECT_EQ(Record(again, "conferences", 1)["Member"], TJson::array());
+}
+
+TEST_F(SetConferencesTest, KeysAndTheConsoleReachTheFile) {
+    const auto [record, console] = KeyRecord();
+    const TJson before = Dump("kvt.ats");
+    TJson keys = Record(before, "stakeys", record)["KeyText"];
+    ASSERT_EQ(keys.size(), 48u);
+    keys[0] = "710";
+    keys[47] = "Conf3";
+    const std::string at = "stakeys." + std::to_string(record) + ".";
+    const CliRun run = Cli(Set({at + "KeyText=" + keys.dump(), at + "ConsoleBinding=" + std::to_string(console)}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "stakeys", record)["KeyText"], keys);
+    EXPECT_EQ(Record(d, "stakeys", record)["ConsoleBinding"], console);
+
+    for (const auto& [assignment, says] : {std::pair<std::string, std::string>{at + "KeyText=[\"SL12\"]", "Некорректное значение клавиши."},
+                                           {at + "ConsoleBinding=205", "no system phone"},
+                                           {at + "KeyCount=12", "not editable"}}) {
+        const CliRun refused = Cli({"set", "kvt.ats", "--out", "refused.ats", assignment});
+        EXPECT_NE(refused.code, 0) << assignment;
+        EXPECT_NE(refused.err.find(says), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(Path("refused.ats"))) << assignment;
+    }
 }
 
 TEST_F(SetConferencesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
