@@ -294,8 +294,7 @@ TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
     return p;
 }
 
-// Every item of the menu bar and what it opens. A row without a handler names a window
-// this version does not have yet; a row without a caption is a separator.
+// Every item of the menu bar and what it opens; a row without a caption is a separator.
 struct TMainForm::TMenuRow {
     int menu;
     const char* caption;
@@ -379,8 +378,7 @@ void TMainForm::Open(const TMenuRow& row) {
         ui_->Message(row.missing, "Предупреждение");
         return;
     }
-    if (row.open) (this->*row.open)();
-    else NotYet(row.caption);
+    (this->*row.open)();
 }
 
 void TMainForm::Quit() {
@@ -735,11 +733,6 @@ QString TMainForm::AskFileName(const QString& title, bool save) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
-}
-
-void TMainForm::NotYet(const char* caption) {
-    ui_->Message(std::string("«") + caption + "»: это окно ещё не входит в данную версию программы.",
-                 "Уведомление");
 }
 
 template <typename Form>

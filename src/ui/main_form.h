@@ -134,7 +134,6 @@ private:
     void CentrePanel1();
     QString AskFileName(const QString& title, bool save);
     void Open(const TMenuRow& row);
-    void NotYet(const char* caption);
     void Quit();
     void OpenOptions();
     void ShowAbout();
