@@ -234,8 +234,8 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
 
         const TTableFields* fields = table ? FieldsOf(table->index) : nullptr;
         const int index = fields ? fields->FieldIndex(field) : -1;
+        // A declared field left out of the dump (an empty name) counts as empty.
         const TJson* current = Navigate(*record, field);
-        if (fields && index >= 0 && !current) current = nullptr;  // a name left out of the dump: empty
         if (index < 0 && (!current || current->is_object()))
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no field " + field);
 
