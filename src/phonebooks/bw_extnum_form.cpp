@@ -10,13 +10,12 @@
 #include "engine/main_class.h"
 #include "phonebooks/book_edit.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr const char* kGridNames[kBWSections] = {"W1_StringGrid", "W2_StringGrid", "W3_StringGrid",
                                                  "W4_StringGrid", "W5_StringGrid", "B_StringGrid"};

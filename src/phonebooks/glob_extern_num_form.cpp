@@ -10,15 +10,10 @@
 #include "engine/main_class.h"
 #include "phonebooks/book_edit.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
-
-namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-}  // namespace
 
 TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
     : QDialog(parent), engine_(engine), data_(std::move(data)) {

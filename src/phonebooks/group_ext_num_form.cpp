@@ -11,16 +11,10 @@
 #include "engine/main_class.h"
 #include "phonebooks/book_edit.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
-
-namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-}  // namespace
 
 TGroupExtNumForm::TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
     : QDialog(parent), engine_(engine), data_(std::move(data)) {

@@ -19,13 +19,12 @@
 #include "engine/clock.h"
 #include "engine/main_class.h"
 #include "report/config_report.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 struct TBox {
     const char* name;

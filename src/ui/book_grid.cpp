@@ -6,12 +6,11 @@
 #include <algorithm>
 
 #include "phonebooks/book_numbers.h"
+#include "ui/form_helpers.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Hands the number column's editors the key filter.
 class TBookDelegate : public QStyledItemDelegate {

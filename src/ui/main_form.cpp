@@ -38,29 +38,27 @@
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
 #include "files/options_form.h"
-#include "report/config_report_form.h"
 #include "phonebooks/bw_extnum_form.h"
 #include "phonebooks/glob_extern_num_form.h"
 #include "phonebooks/group_ext_num_form.h"
+#include "report/config_report_form.h"
 #include "tables/features/all_sys_form.h"
-#include "tables/features/prg_num_form.h"
+#include "tables/features/conf_form.h"
 #include "tables/features/domofon_form.h"
 #include "tables/features/ggs_form.h"
-#include "tables/features/conf_form.h"
 #include "tables/features/naveden_form.h"
 #include "tables/features/new_redirect_form.h"
+#include "tables/features/prg_num_form.h"
 #include "tables/features/sta_button_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
 #include "tables/lines/cross_alsl_form.h"
+#include "ui/form_helpers.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString U(const std::string& text) { return QString::fromStdString(text); }
 
 // The boxes' captions, in the order of the engine's changed flags.
 constexpr std::array<const char*, kTableCount> kTableCaptions = {

@@ -11,20 +11,12 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "tables/features/all_sys_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-template <typename W>
-W* Named(W* w, const QString& name, const QString& accessible = {}) {
-    w->setObjectName(name);
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
 
 QTime ToQTime(const TTimeOfDay& t) { return QTime(t.hour, t.minute, t.second); }
 TTimeOfDay FromQTime(const QTime& t) { return {t.hour(), t.minute(), t.second()}; }

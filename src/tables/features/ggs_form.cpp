@@ -12,24 +12,10 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "tables/features/intercoms_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
-
-namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-template <typename W>
-W* Named(W* w, const QString& name, const QString& accessible = {}) {
-    w->setObjectName(name);
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
-
-}  // namespace
 
 TGGSForm::TGGSForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
     : QDialog(parent), engine_(engine), data_(std::move(data)) {

@@ -11,21 +11,12 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "tables/features/redirects_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-template <typename W>
-W* Named(W* w, const QString& name, const QString& accessible = {}) {
-    w->setObjectName(name);
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
 
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;

@@ -12,15 +12,12 @@
 #include "engine/main_class.h"
 #include "link/codecs.h"
 #include "tables/features/program_numbers_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 constexpr int kColumnWidth = 82;
 constexpr int kRowHeight = 24;

@@ -11,22 +11,13 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "tables/features/key_tables_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-template <typename W>
-W* Named(W* w, const QString& name, const QString& accessible = {}) {
-    w->setObjectName(name);
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
 
 constexpr const char* kExamples[] = {
     "Номер АЛ - \"201\" (\"123\")",        "Номер СЛ - \"SL202\" (\"SL02\")", "Номер конференции - \"Conf1\"",

@@ -27,15 +27,13 @@
 #include "tables/lines/groups_edit.h"
 #include "tables/lines/subscriber_lines_edit.h"
 #include "tables/lines/trunk_lines_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kGroups = groups::kSlots;
 constexpr int kCallCellWidth = 65;
@@ -70,12 +68,6 @@ const QColor kGrey(128, 128, 128);
 const QColor kBlack(0, 0, 0);
 const QColor kPurple(128, 0, 128);
 
-template <typename W>
-W* Named(W* w, const QString& name, const QString& accessible = {}) {
-    w->setObjectName(name);
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
 
 QCheckBox* Box(const QString& name, const QString& caption, QWidget* parent = nullptr) {
     return Named(new QCheckBox(caption, parent), name, caption);

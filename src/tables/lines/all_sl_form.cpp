@@ -20,15 +20,12 @@
 #include "engine/main_class.h"
 #include "link/codecs.h"
 #include "tables/lines/trunk_lines_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Columns 1-18: the flags in the order of their headers.
 constexpr std::uint8_t TSL::*kFlagColumns[] = {

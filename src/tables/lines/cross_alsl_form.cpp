@@ -11,16 +11,10 @@
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
+#include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
 
 namespace stanset {
-
-namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 TCrossALSLForm::TCrossALSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
     : QDialog(parent), engine_(engine), data_(std::move(data)), boxes_(std::make_unique<TQtInteraction>(this)) {
