@@ -119,11 +119,13 @@ void ConfigReportFormTest::reportIsWrittenOpenedAndNotOverwrittenUnasked() {
 void ConfigReportFormTest::screenshots() {
     const QString dir = qEnvironmentVariable("STANSET_FORM_SHOTS");
     if (dir.isEmpty()) QSKIP("STANSET_FORM_SHOTS names no folder");
-    testing::SampleConfig s;
-    Window w(s);
-    w.form.ProgressBar1->setValue(42);
-    QTest::qWait(100);
-    QVERIFY(w.form.grab().save(dir + "/report-window.png"));
+    for (const char* model : {"KVT700-1", "RD16"}) {
+        testing::SampleConfig s({model, "24,7"});
+        Window w(s);
+        w.form.ProgressBar1->setValue(42);
+        QTest::qWait(100);
+        QVERIFY(w.form.grab().save(dir + "/report-window-" + QString(model) + ".png"));
+    }
 }
 
 QTEST_MAIN(ConfigReportFormTest)

@@ -338,36 +338,39 @@ void SmallFormsTest::screenshots() {
     const QString dir = qEnvironmentVariable("STANSET_FORM_SHOTS");
     if (dir.isEmpty()) QSKIP("STANSET_FORM_SHOTS names no folder");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));  // as the program does
-    sim::Simulator exchange(sim::MakeSample({"KVT700-1", "24,7"}));
-    exchange.Start();
-    TempDir work;
-    RecordingUI ui;
-    TMainClass engine(ui, {.workDir = work.Path(), .device = exchange.SlavePath()});
-    auto data = std::make_shared<TDataStream>(work.Path());
-    QCOMPARE(engine.ReadAll(ui, data), 1);
-    exchange.Stop();
+    for (const char* model : {"KVT700-1", "RD16"}) {
+        sim::Simulator exchange(sim::MakeSample({model, "24,7"}));
+        exchange.Start();
+        TempDir work;
+        RecordingUI ui;
+        TMainClass engine(ui, {.workDir = work.Path(), .device = exchange.SlavePath()});
+        auto data = std::make_shared<TDataStream>(work.Path());
+        QCOMPARE(engine.ReadAll(ui, data), 1);
+        exchange.Stop();
 
-    const auto save = [&](QWidget& w, const char* name) {
-        w.show();
+        const QString suffix = "-" + QString(model) + ".png";
+        const auto save = [&](QWidget& w, const char* name) {
+            w.show();
+            QTest::qWait(50);
+            QVERIFY(w.grab().save(dir + "/" + name + suffix));
+            w.hide();
+        };
+        TATSComplectForm complect(&engine, data);
+        save(complect, "composition");
+        TATSTimeForm clock(&engine, data);
+        save(clock, "clock");
+        TOptionsForm options(&engine, data);
+        save(options, "options");
+        TClearAllForm clearing(&engine, data);
+        save(clearing, "clearing");
+        TConstructorForm constructor(&engine, data);
+        constructor.show();
+        PickBoard(constructor, 3, QString(model).startsWith("KVT") ? "LBQ619" : "LB19");
+        constructor.StringGrid1DblClick(1, 5);
+        constructor.AddPlateComboBox->hidePopup();
         QTest::qWait(50);
-        QVERIFY(w.grab().save(dir + "/" + name + ".png"));
-        w.hide();
-    };
-    TATSComplectForm complect(&engine, data);
-    save(complect, "composition");
-    TATSTimeForm clock(&engine, data);
-    save(clock, "clock");
-    TOptionsForm options(&engine, data);
-    save(options, "options");
-    TClearAllForm clearing(&engine, data);
-    save(clearing, "clearing");
-    TConstructorForm constructor(&engine, data);
-    constructor.show();
-    PickBoard(constructor, 3, "LBQ619");
-    constructor.StringGrid1DblClick(1, 5);
-    constructor.AddPlateComboBox->hidePopup();
-    QTest::qWait(50);
-    QVERIFY(constructor.grab().save(dir + "/constructor.png"));
+        QVERIFY(constructor.grab().save(dir + "/constructor" + suffix));
+    }
 }
 
 QTEST_MAIN(SmallFormsTest)
