@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -54,7 +55,12 @@ TPrgNumForm::TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, 
     StringGrid1->setHorizontalHeaderLabels({U("Апп.номер"), U("Группа"), U("Прогр. номер"), U("Имя АЛ")});
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    for (int c = 0; c < kNameColumn; ++c) StringGrid1->setColumnWidth(c, kColumnWidth);
+    // The layout's width, or more where the header's caption would be cut.
+    const QFontMetrics header = StringGrid1->horizontalHeader()->fontMetrics();
+    const int margins = 2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6;
+    for (int c = 0; c < kNameColumn; ++c)
+        StringGrid1->setColumnWidth(
+            c, std::max(kColumnWidth, header.horizontalAdvance(StringGrid1->horizontalHeaderItem(c)->text()) + margins));
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,7 +77,13 @@ TPrgNumForm::TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, 
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == kNameColumn) Button1->setEnabled(true);
     });
-    resize(kColumnWidth * 3 + 260 + 35, 520);
+    resize(FixedColumnsWidth() + 260 + 35, 520);
+}
+
+int TPrgNumForm::FixedColumnsWidth() const {
+    int width = 0;
+    for (int c = 0; c < kNameColumn; ++c) width += StringGrid1->columnWidth(c);
+    return width;
 }
 
 TUserInteraction& TPrgNumForm::Ui() { return ui_ ? *ui_ : *boxes_; }
@@ -85,7 +97,7 @@ void TPrgNumForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Panel1->setGeometry(rect());
     StringGrid1->setGeometry(0, 0, std::max(0, width() - 35), height());
-    StringGrid1->setColumnWidth(kNameColumn, std::max(kColumnWidth, StringGrid1->width() - 3 * kColumnWidth - 30));
+    StringGrid1->setColumnWidth(kNameColumn, std::max(kColumnWidth, StringGrid1->width() - FixedColumnsWidth() - 30));
     Button1->move(width() - 35 - Button1->width(), 8);
 }
 

@@ -52,6 +52,7 @@ private:
     void EditorCreated(QLineEdit* editor, int row);
     std::vector<std::string> OtherNumbers(int row) const;
     TUserInteraction& Ui();
+    int FixedColumnsWidth() const;
 
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
