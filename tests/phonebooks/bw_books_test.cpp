@@ -9,23 +9,14 @@
 #include "engine/main_class.h"
 #include "exchange_state.h"
 #include "files/file_image.h"
-#include "support/fake_line.h"
-#include "support/recording_ui.h"
+#include "support/offline_engine.h"
 #include "support/sim_engine.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Offline {
-    testing::TempDir dir;
-    testing::RecordingUI ui;
-    testing::FakeLine line;
-    TMainClass e{ui, {dir.Path(), "", &line}};
-    TDataStream d;
-};
+using testing::Bytes;
+using testing::Offline;
 
 Bytes Block(const TRawImage& image) {
     const auto p = image.Payload(0);

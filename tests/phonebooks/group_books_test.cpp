@@ -9,35 +9,16 @@
 #include "engine/main_class.h"
 #include "exchange_state.h"
 #include "files/file_image.h"
-#include "support/fake_line.h"
-#include "support/recording_ui.h"
+#include "support/offline_engine.h"
 #include "support/sim_engine.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Offline {
-    testing::TempDir dir;
-    testing::RecordingUI ui;
-    testing::FakeLine line;
-    TMainClass e{ui, {dir.Path(), "", &line}};
-    TDataStream d;
-};
-
-Bytes PayloadOf(const TRawImage& image, int block) {
-    const auto p = image.Payload(block);
-    return {p.begin(), p.end()};
-}
-
-void SetBlock(TRawImage& image, int block, const Bytes& bytes) {
-    auto dst = image.Block(block);
-    std::fill(dst.begin(), dst.end(), 0);
-    std::copy(bytes.begin(), bytes.end(), dst.begin());
-    image.Counts[block] = static_cast<std::uint16_t>(bytes.size());
-}
+using testing::Bytes;
+using testing::Offline;
+using testing::PayloadOf;
+using testing::SetBlock;
 
 int HalfAddress(int block) { return (block / 2) | (block % 2 ? 0x20 : 0); }
 

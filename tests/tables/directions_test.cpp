@@ -6,36 +6,16 @@
 
 #include "engine/main_class.h"
 #include "files/file_image.h"
-#include "support/fake_line.h"
-#include "support/recording_ui.h"
+#include "support/offline_engine.h"
 #include "support/sim_engine.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 using Table = DirectionTables::Table;
 
-struct Bench {
-    explicit Bench(const std::string& model = "KVT700-1", int tables = 2) {
-        e.Identity.Model = model;
-        e.Identity.DirectionCount = static_cast<std::uint16_t>(tables);
-    }
-    void Put(int i, const Bytes& block) {
-        std::copy(block.begin(), block.end(), e.Directions.Block(i).begin());
-        e.Directions.Counts[i] = static_cast<std::uint16_t>(block.size());
-    }
-    Bytes Got(int i) const {
-        const auto p = e.Directions.Payload(i);
-        return {p.begin(), p.end()};
-    }
-    testing::TempDir dir;
-    testing::RecordingUI ui;
-    testing::FakeLine line;
-    TMainClass e{ui, {dir.Path(), "", &line}};
-    TDataStream d;
-};
+using Bench = testing::BlockBench<&TMainClass::Directions, &TStatusAndOptions::DirectionCount>;
 
 TEST(DirectionsCodec, TablesTheEncoderWritesDecodeBackToTheSameRows) {
     struct Case {

@@ -6,35 +6,15 @@
 
 #include "engine/main_class.h"
 #include "files/file_image.h"
-#include "support/fake_line.h"
-#include "support/recording_ui.h"
+#include "support/offline_engine.h"
 #include "support/sim_engine.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
-struct Bench {
-    explicit Bench(const std::string& model, int phones = 2) {
-        e.Identity.Model = model;
-        e.Identity.STACount = static_cast<std::uint16_t>(phones);
-    }
-    void Put(int i, const Bytes& block) {
-        std::copy(block.begin(), block.end(), e.STAKeys.Block(i).begin());
-        e.STAKeys.Counts[i] = static_cast<std::uint16_t>(block.size());
-    }
-    Bytes Got(int i) const {
-        const auto p = e.STAKeys.Payload(i);
-        return {p.begin(), p.end()};
-    }
-    testing::TempDir dir;
-    testing::RecordingUI ui;
-    testing::FakeLine line;
-    TMainClass e{ui, {dir.Path(), "", &line}};
-    TDataStream d;
-};
+using Bench = testing::BlockBench<&TMainClass::STAKeys, &TStatusAndOptions::STACount>;
 
 TEST(KeyTablesCodec, TextsAndValuesBothWays) {
     struct Case {

@@ -6,35 +6,15 @@
 
 #include "engine/main_class.h"
 #include "files/file_image.h"
-#include "support/fake_line.h"
-#include "support/recording_ui.h"
+#include "support/offline_engine.h"
 #include "support/sim_engine.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
-struct Bench {
-    explicit Bench(const std::string& model, int channels = 2) {
-        e.Identity.Model = model;
-        e.Identity.GGSBlocks = static_cast<std::uint16_t>(channels);
-    }
-    void Put(int i, const Bytes& block) {
-        std::copy(block.begin(), block.end(), e.GGS.Block(i).begin());
-        e.GGS.Counts[i] = static_cast<std::uint16_t>(block.size());
-    }
-    Bytes Got(int i) const {
-        const auto p = e.GGS.Payload(i);
-        return {p.begin(), p.end()};
-    }
-    testing::TempDir dir;
-    testing::RecordingUI ui;
-    testing::FakeLine line;
-    TMainClass e{ui, {dir.Path(), "", &line}};
-    TDataStream d;
-};
+using Bench = testing::BlockBench<&TMainClass::GGS, &TStatusAndOptions::GGSBlocks>;
 
 TEST(LoudspeakersCodec, ChannelsRoundTripOnBothFamilies) {
     struct Case {
