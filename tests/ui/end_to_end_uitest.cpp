@@ -95,10 +95,16 @@ int RowWithText(const QTableWidget* grid, int column, const QString& text) {
     return -1;
 }
 
+void ClickItem(QListWidget* list, QListWidgetItem* item) {
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
 void PickNumber(QListWidget* list, int number) {
     for (int r = 0; r < list->count(); ++r)
         if (list->item(r)->data(Qt::UserRole).toInt() == number) {
-            list->setCurrentRow(r);
+            ClickItem(list, list->item(r));
+            QVERIFY(list->item(r)->isSelected());
             return;
         }
     QFAIL(qPrintable(QString("%1 is not listed").arg(number)));
@@ -205,8 +211,8 @@ void PhoneKey(TStaButtonForm& f, bool) {
 
 void ConferenceMember(TConfForm& f, bool) {
     QCOMPARE(f.ListBox1->currentRow(), 0);
-    f.ListBox3->setCurrentRow(0);
-    f.UpdateMenus();
+    ClickItem(f.ListBox3, f.ListBox3->item(0));
+    f.UpdateMenus();  // as its pop-up menu does when it opens
     QVERIFY(f.N2->isEnabled());
     f.N2->trigger();
     f.close();
