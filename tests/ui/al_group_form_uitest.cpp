@@ -26,10 +26,12 @@
 #include "engine/editing.h"
 #include "engine/main_class.h"
 #include "simulator.h"
+#include "support/form_window.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/groups_edit.h"
+#include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
 
 using namespace stanset;
@@ -37,8 +39,6 @@ using stanset::testing::RecordingUI;
 using stanset::testing::TempDir;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // A sample exchange read over a pseudo-terminal as the read panel reads it; the changed
 // flags start clear.
@@ -81,15 +81,7 @@ struct Sample {
 };
 
 // The window as the main window opens it, with its messages recorded.
-struct Window {
-    explicit Window(Sample& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TAlGroupForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TAlGroupForm>;
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4)); }
 void DoubleClick(QWidget* w) { QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }

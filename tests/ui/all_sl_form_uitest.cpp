@@ -14,14 +14,13 @@
 
 #include "support/sample_config.h"
 #include "tables/lines/all_sl_form.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct Window {
     explicit Window(SampleConfig& s) : sample(s), form(s.engine.get(), s.data) {

@@ -9,17 +9,17 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/all_sys_edit.h"
 #include "tables/features/all_sys_form.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 using Bytes = std::vector<std::uint8_t>;
 Bytes Held(const TRawImage& raw) { return {raw.Payload(0).begin(), raw.Payload(0).end()}; }
@@ -28,15 +28,7 @@ void Put(TRawImage& raw, const Bytes& bytes) {
     raw.Counts[0] = static_cast<std::uint16_t>(bytes.size());
 }
 
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TAllSysForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TAllSysForm>;
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4)); }
 

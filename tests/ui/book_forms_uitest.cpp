@@ -18,14 +18,13 @@
 #include "phonebooks/group_ext_num_form.h"
 #include "support/sample_config.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 template <typename Form>
 struct Window {

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/conf_form.h"
 #include "tables/features/conferences_edit.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
@@ -19,17 +21,7 @@ using stanset::testing::SampleConfig;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TConfForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TConfForm>;
 
 QStringList Items(const QListWidget* list) {
     QStringList out;

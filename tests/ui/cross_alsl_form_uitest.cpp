@@ -11,14 +11,13 @@
 #include "support/sample_config.h"
 #include "tables/features/program_numbers.h"
 #include "tables/lines/cross_alsl_form.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct Window {
     explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {

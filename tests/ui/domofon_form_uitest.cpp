@@ -15,15 +15,13 @@
 #include "tables/features/domofon_form.h"
 #include "tables/features/ggs_form.h"
 #include "tables/features/intercoms_edit.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromStdString(s); }
 
 using Bytes = std::vector<std::uint8_t>;
 Bytes Held(const TRawImage& raw, int i) {

@@ -10,17 +10,17 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/directions_edit.h"
 #include "tables/features/naveden_form.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 using Table = DirectionTables::Table;
 using Bytes = std::vector<std::uint8_t>;
@@ -29,15 +29,7 @@ Bytes Held(const TMainClass& e, int i) {
     return {p.begin(), p.end()};
 }
 
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TNavedenForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TNavedenForm>;
 
 QStringList Row(const TNavedenForm& f, int r) {
     QStringList out;

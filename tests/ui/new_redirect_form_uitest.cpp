@@ -8,9 +8,11 @@
 #include <QTest>
 
 #include "link/codecs.h"
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/new_redirect_form.h"
 #include "tables/features/redirects_edit.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
@@ -18,18 +20,7 @@ using stanset::testing::SampleConfig;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromStdString(s); }
-
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TNewRedirectForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TNewRedirectForm>;
 
 QString Cell(const TNewRedirectForm& f, int index) {
     const int columns = f.StringGrid1->columnCount();

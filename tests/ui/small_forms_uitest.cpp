@@ -23,6 +23,7 @@
 #include "support/fake_line.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::FakeLine;
@@ -30,8 +31,6 @@ using stanset::testing::RecordingUI;
 using stanset::testing::TempDir;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // An engine on an in-memory line in a working folder of its own; the line answers
 // nothing unless a test scripts it.

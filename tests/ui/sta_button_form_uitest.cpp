@@ -8,9 +8,11 @@
 #include <QTest>
 
 #include "link/codecs.h"
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/key_tables_edit.h"
 #include "tables/features/sta_button_form.h"
+#include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
 
 using namespace stanset;
@@ -19,18 +21,7 @@ using stanset::testing::SampleConfig;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString U(const std::string& s) { return QString::fromStdString(s); }
-
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
-    TStaButtonForm form;
-    RecordingUI ui;
-};
+using Window = testing::FormWindow<TStaButtonForm>;
 
 void Retype(TStaButtonForm& f, int key, const char* text) {
     f.KeyClick(key);

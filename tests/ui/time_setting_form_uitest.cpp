@@ -10,9 +10,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "support/form_window.h"
 #include "support/sample_config.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/features/time_settings_edit.h"
+#include "ui/form_helpers.h"
 
 using namespace stanset;
 using stanset::testing::RecordingUI;
@@ -20,24 +22,16 @@ using stanset::testing::SampleConfig;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 using Bytes = std::vector<std::uint8_t>;
 Bytes Held(const TRawImage& raw) { return {raw.Payload(0).begin(), raw.Payload(0).end()}; }
 
-struct Window {
-    explicit Window(SampleConfig& s) : form(s.engine.get(), s.data) {
-        form.SetInteraction(&ui);
-        form.show();
-    }
-    ~Window() { form.close(); }
+struct Window : testing::FormWindow<TTimeSettingForm> {
+    using FormWindow::FormWindow;
     QString Cell(int row, int column) const { return form.StringGrid1->item(row, column)->text(); }
     bool Marked(int row) const {
         const QTableWidgetItem* item = form.StringGrid1->item(row, 4);
         return item->font().bold() && item->foreground().color() == QColor(Qt::red);
     }
-    TTimeSettingForm form;
-    RecordingUI ui;
 };
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4)); }
