@@ -71,6 +71,9 @@ struct Reader {
 };
 
 bool IsKvt700(const Bytes& ident) { return ident.size() > 5 && ident[5] == 6; }
+bool IsRd(const Bytes& ident) { return ident.size() > 9 && (ident[5] == 7 || ident[5] == 8); }
+
+constexpr std::size_t kProgNumberBytes = 240;
 
 }  // namespace
 
@@ -135,9 +138,12 @@ ExchangeState LoadAtsFile(const std::string& path) {
                 break;
             case Shape::Counted: st.blocks[{s->command, s->address}] = r.Take(r.Byte()); break;
             case Shape::ProgNumbers: {
-                const std::size_t first = IsKvt700(counts) ? std::min<std::size_t>(l, 240) : l;
+                const std::size_t first = IsKvt700(counts) ? std::min<std::size_t>(l, kProgNumberBytes) : l;
                 st.blocks[{0x40, 0x01}] = r.Take(first);
                 if (IsKvt700(counts)) st.blocks[{0x40, 0x11}] = r.Take(l - first);
+                // An RD's block covers its own lines only; the rest of the 240 is padding.
+                if (IsRd(counts) && st.blocks[{0x40, 0x01}].size() > 2u * counts[9])
+                    st.blocks[{0x40, 0x01}].resize(2u * counts[9]);
                 break;
             }
             case Shape::Conferences:
@@ -209,7 +215,9 @@ void SaveAtsFile(const ExchangeState& st, const std::string& path) {
                 break;
             case Shape::Counted: record(block(s.command, s.address)); break;
             case Shape::ProgNumbers: {
+                // A file holds the first block as 240 bytes whatever the exchange's length.
                 payload = block(0x40, 0x01);
+                if (payload.size() < kProgNumberBytes) payload.resize(kProgNumberBytes, 0);
                 const Bytes second = block(0x40, 0x11);
                 if (IsKvt700(counts)) payload.insert(payload.end(), second.begin(), second.end());
                 break;
