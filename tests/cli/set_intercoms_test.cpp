@@ -76,6 +76,7 @@ TEST_F(SetFeaturesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"ggs.1.AutoOff=3", 1, "0 or 1"},
         {"directions.3.Row1=[204]", 1, "no subscriber line"},  // port 204 is a trunk
         {"directions.3.Row2=[201,203,205,207,209,211]", 1, "at most 5"},
+        {"directions.1.Row4=[207]", 1, "below an empty row"},  // its Row3 is empty
         {"directions.999.Row1=[201]", 2, "no record"},
         {"intercoms.1.Number=2", 2, "not editable"},
         {"ggs.1.Colour=1", 2, "no field"},

@@ -1,5 +1,7 @@
 // The fields of the direction tables as dumps and scripts see them: each table's name and
 // its four rows as lists of numbers, empty places left off the end.
+#include <algorithm>
+
 #include "engine/data_stream.h"
 #include "engine/record_fields.h"
 #include "tables/features/directions_edit.h"
@@ -18,6 +20,10 @@ TFieldValue RowValue(const DirectionTables::Row& row) {
     std::size_t end = row.size();
     while (end > 0 && row[end - 1] < 1) --end;
     return std::vector<std::int64_t>(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+bool Filled(const DirectionTables::Row& row) {
+    return std::any_of(row.begin(), row.end(), [](std::int32_t n) { return n >= 1; });
 }
 
 class TDirectionFields final : public TRecordFields<TDirectionRecord> {
@@ -45,8 +51,17 @@ protected:
     }
     TCheck Store(TMainClass& e, TDataStream& d, int number, const TDirectionRecord& before,
                  const TDirectionRecord& edited, std::vector<TNameChange>& names) const override {
-        if (edited.Rows != before.Rows)
+        if (edited.Rows != before.Rows) {
+            // The store keeps no row below an empty one; a row set there would vanish unseen.
+            for (std::size_t k = 1; k < edited.Rows.size(); ++k) {
+                if (edited.Rows[k] == before.Rows[k] || !Filled(edited.Rows[k])) continue;
+                for (std::size_t above = 0; above < k; ++above)
+                    if (!Filled(edited.Rows[above]))
+                        return Refuse("Row" + std::to_string(k + 1) + ": a row below an empty row is not kept; Row" +
+                                      std::to_string(above + 1) + " is empty");
+            }
             if (TCheck r = StoreDirectionRows(e, d, number - 1, edited.Rows)) return r;
+        }
         if (edited.Name != before.Name) names.push_back({TNameFile(TNameKind::Naveden), number - 1, edited.Name});
         return {};
     }
