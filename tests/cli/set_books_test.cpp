@@ -5,9 +5,7 @@
 #include <filesystem>
 
 #include "cli/config_json.h"
-#include "support/cli_run.h"
-#include "support/sample_config.h"
-#include "support/temp_dir.h"
+#include "support/set_fixture.h"
 
 namespace stanset {
 namespace {
@@ -16,24 +14,14 @@ namespace fs = std::filesystem;
 using cli::TJson;
 using testing::CliRun;
 
-class SetBooksTest : public ::testing::Test {
+class SetBooksTest : public testing::SetFixture {
 protected:
-    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
-    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
-    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
-    std::vector<std::string> Set(std::vector<std::string> assignments) {
-        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
-        args.insert(args.end(), assignments.begin(), assignments.end());
-        return args;
-    }
     static const TJson& Keyed(const TJson& list, const char* key, const TJson& value) {
         for (const TJson& r : list)
             if (r[key] == value) return r;
         static const TJson none;
         return none;
     }
-
-    testing::TempDir dir_;
 };
 
 TEST_F(SetBooksTest, NumbersAndCommentsOfEachBook) {

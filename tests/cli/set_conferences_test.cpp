@@ -5,9 +5,7 @@
 #include <filesystem>
 
 #include "cli/config_json.h"
-#include "support/cli_run.h"
-#include "support/sample_config.h"
-#include "support/temp_dir.h"
+#include "support/set_fixture.h"
 #include "link/codecs.h"
 #include "tables/features/key_tables_edit.h"
 
@@ -18,36 +16,14 @@ namespace fs = std::filesystem;
 using cli::TJson;
 using testing::CliRun;
 
-class SetConferencesTest : public ::testing::Test {
+class SetConferencesTest : public testing::SetFixture {
 protected:
-    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
-    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
-    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
-    TJson Dump(const std::string& file) {
-        const CliRun run = Cli({"dump", file});
-        EXPECT_EQ(run.code, 0) << run.err;
-        return run.code == 0 ? TJson::parse(run.out) : TJson{};
-    }
-    static const TJson& Record(const TJson& dump, const char* table, int number) {
-        for (const TJson& r : dump[table])
-            if (r["Number"] == number) return r;
-        static const TJson none;
-        return none;
-    }
-    std::vector<std::string> Set(std::vector<std::string> assignments) {
-        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
-        args.insert(args.end(), assignments.begin(), assignments.end());
-        return args;
-    }
-
     // The key record of the sample's first system phone, as a dump numbers it, and another phone.
     static std::pair<int, int> KeyRecord() {
         testing::SampleConfig s;
         const auto phones = StaChoices(*s.data);
         return {GetLogSTA(s.engine->Identity.Model, phones.at(0).Number) + 1, phones.at(1).Number};
     }
-
-    testing::TempDir dir_;
 };
 
 TEST_F(SetConferencesTest, AcceptedValuesReachTheFileAndTheNamesList) {

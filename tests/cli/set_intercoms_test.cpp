@@ -5,9 +5,7 @@
 #include <filesystem>
 
 #include "cli/config_json.h"
-#include "support/cli_run.h"
-#include "support/sample_config.h"
-#include "support/temp_dir.h"
+#include "support/set_fixture.h"
 
 namespace stanset {
 namespace {
@@ -16,30 +14,7 @@ namespace fs = std::filesystem;
 using cli::TJson;
 using testing::CliRun;
 
-class SetFeaturesTest : public ::testing::Test {
-protected:
-    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
-    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
-    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
-    TJson Dump(const std::string& file) {
-        const CliRun run = Cli({"dump", file});
-        EXPECT_EQ(run.code, 0) << run.err;
-        return run.code == 0 ? TJson::parse(run.out) : TJson{};
-    }
-    static const TJson& Record(const TJson& dump, const char* table, int number) {
-        for (const TJson& r : dump[table])
-            if (r["Number"] == number) return r;
-        static const TJson none;
-        return none;
-    }
-    std::vector<std::string> Set(std::vector<std::string> assignments) {
-        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
-        args.insert(args.end(), assignments.begin(), assignments.end());
-        return args;
-    }
-
-    testing::TempDir dir_;
-};
+class SetFeaturesTest : public testing::SetFixture {};
 
 TEST_F(SetFeaturesTest, AcceptedValuesReachTheFileAndTheNamesList) {
     const TJson before = Dump("kvt.ats");

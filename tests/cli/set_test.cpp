@@ -8,10 +8,7 @@
 #include <map>
 
 #include "cli/config_json.h"
-#include "support/cli_run.h"
-#include "support/sample_config.h"
 #include "support/set_fixture.h"
-#include "support/temp_dir.h"
 
 namespace stanset {
 namespace {
@@ -21,30 +18,7 @@ using cli::TJson;
 using testing::CliRun;
 using testing::ReadText;
 
-class SetTest : public ::testing::Test {
-protected:
-    void SetUp() override { fs::copy_file(testing::SampleFile({}), Path("kvt.ats")); }
-    CliRun Cli(const std::vector<std::string>& args) { return testing::RunCli(dir_.Path(), args); }
-    std::string Path(const std::string& name) const { return (fs::path(dir_.Path()) / name).string(); }
-    TJson Dump(const std::string& file) {
-        const CliRun run = Cli({"dump", file});
-        EXPECT_EQ(run.code, 0) << run.err;
-        return run.code == 0 ? TJson::parse(run.out) : TJson{};
-    }
-    static const TJson& Record(const TJson& dump, const char* table, int number) {
-        for (const TJson& r : dump[table])
-            if (r["Number"] == number) return r;
-        static const TJson none;
-        return none;
-    }
-    std::vector<std::string> Set(std::vector<std::string> assignments) {
-        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
-        args.insert(args.end(), assignments.begin(), assignments.end());
-        return args;
-    }
-
-    testing::TempDir dir_;
-};
+class SetTest : public testing::SetFixture {};
 
 TEST_F(SetTest, AcceptedValuesReachTheFileAndTheNamesList) {
     const CliRun run = Cli(Set({"lines.205.DirectCall=00234", "lines.205.Name=\"Бухгалтерия\"", "lines.207.Name=123",

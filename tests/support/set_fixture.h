@@ -1,5 +1,8 @@
-// What the tests of stanset-cli set share: every sample the simulator offers as a file.
+// What the tests of stanset-cli set share: a folder with the default sample to edit, and
+// every sample the simulator offers as a file.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -7,6 +10,8 @@
 #include <vector>
 
 #include "ats_file.h"
+#include "cli/config_json.h"
+#include "support/cli_run.h"
 #include "support/sample_config.h"
 #include "support/temp_dir.h"
 
@@ -33,5 +38,32 @@ inline std::string AnySampleFile(const sim::SampleOptions& sample) {
     sim::SaveAtsFile(sim::MakeSample(sample), path);
     return files[key] = path;
 }
+
+// A folder of its own holding kvt.ats, the default sample, with stanset-cli run in it.
+class SetFixture : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::copy_file(SampleFile({}), Path("kvt.ats")); }
+    CliRun Cli(const std::vector<std::string>& args) { return RunCli(dir_.Path(), args); }
+    std::string Path(const std::string& name) const { return (std::filesystem::path(dir_.Path()) / name).string(); }
+    cli::TJson Dump(const std::string& file) {
+        const CliRun run = Cli({"dump", file});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.code == 0 ? cli::TJson::parse(run.out) : cli::TJson{};
+    }
+    static const cli::TJson& Record(const cli::TJson& dump, const char* table, int number) {
+        for (const cli::TJson& r : dump[table])
+            if (r["Number"] == number) return r;
+        static const cli::TJson none;
+        return none;
+    }
+    // The arguments of set from kvt.ats to new.ats.
+    std::vector<std::string> Set(std::vector<std::string> assignments) {
+        std::vector<std::string> args{"set", "kvt.ats", "--out", "new.ats"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        return args;
+    }
+
+    TempDir dir_;
+};
 
 }  // namespace stanset::testing
