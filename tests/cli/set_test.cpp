@@ -205,6 +205,7 @@ TEST(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
             // The names files as a read leaves them, some names given.
             TNamesList names(dir.Path());
             names.StoreName(TNameKind::Ports, 3, "Касса");
+            names.StoreName(TNameKind::Ports, 6, "Город");  // a trunk's port on a KVT: printed under lines and trunks
             names.StoreName(TNameKind::Groups, 2, "Бухгалтерия");
             names.StoreName(TNameKind::Df, 0, "Вход");
             names.StoreName(TNameKind::GGS, 0, "Цех");
