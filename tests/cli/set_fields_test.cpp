@@ -149,8 +149,12 @@ std::vector<TTry> Chosen(const TEditContext& c, const TLoaded& s, TTableIndex ta
                          int number, const TJson& now) {
     std::vector<TTry> out;
     const std::string& field = info.Name;
-    // A check box takes its other state.
-    if (now == 0 || now == 1) out.push_back({{field, 1 - now.get<int>()}});
+    // A check box takes its other state; a line's trigger with its switch set to the line's own.
+    if (now == 0 || now == 1) {
+        out.push_back({{field, 1 - now.get<int>()}});
+        if (table == kTabLines && field.starts_with("Trigger."))
+            out.push_back({{"TriggerOwn." + field.substr(8), 1}, {field, 1 - now.get<int>()}});
+    }
     // The names files of a sample are empty.
     if (info.OmitEmpty) out.push_back({{field, "Склад №2"}});
     // A group's call string holds lines of the group.
@@ -166,10 +170,12 @@ std::vector<TTry> Chosen(const TEditContext& c, const TLoaded& s, TTableIndex ta
         out.push_back({{field, shown(members)}});
         if (!members.empty()) out.push_back({{field, shown({members.begin(), members.end() - 1})}});
     }
-    // A closed trunk of a line's own: its switch is set too, on a trunk of the port list.
-    if (table == kTabLines && (field == "SLOff" || field == "SLOffOwn"))
-        for (int trunk : TrunkPortNumbers(s.data))
-            out.push_back({{"SLOffOwn", TJson::array({trunk})}, {field, TJson::array({trunk})}});
+    // A closed trunk of a line's own, on a trunk of the port list: the switch and the tick.
+    if (const std::vector<int> trunks = TrunkPortNumbers(s.data);
+        table == kTabLines && (field == "SLOff" || field == "SLOffOwn") && !trunks.empty()) {
+        const TJson closed = TJson::array({trunks.front()});
+        out.push_back({{field == "SLOff" ? "SLOffOwn" : "SLOff", closed}, {field, closed}});
+    }
     // The time settings move by the editor's "+" and "-" steps.
     if (const int k = TimeParameterOf(field); table == kTabTimeSettings && k >= 0)
         for (int direction : {+1, -1}) {
@@ -262,16 +268,19 @@ TEST(SetFields, EveryFieldAWindowEditsTakesAValueAndEveryOtherIsRefused) {
                     std::vector<TTry> tries;
                     for (const TJson& v : held)
                         if (v != ValueAt(now, info.Name) && tries.size() < kTriesPerRecord) tries.push_back({{info.Name, v}});
-                    for (const TTry& x : Chosen(c, *s, t.index, info, number, ValueAt(now, info.Name))) tries.push_back(x);
+                    for (const TTry& x : Chosen(c, *s, t.index, info, number, ValueAt(now, info.Name)))
+                        if (std::find(tries.begin(), tries.end(), x) == tries.end()) tries.push_back(x);
                     for (const TTry& values : tries) {
                         // A change to the value the record holds proves nothing.
                         if (ValueAt(now, values.back().first) == values.back().second) continue;
                         const TSetOutcome outcome = s->Set(t, key, values);
                         if (outcome.code != TSetOutcome::Accepted) {
                             refusal = outcome.message;
-                            // A refusal may leave part of a change behind.
-                            s = fresh();
-                            now = s->Record(*fields, number);
+                            // A refusal that left part of a change behind starts again from the file.
+                            if (s->Record(*fields, number) != now) {
+                                s = fresh();
+                                now = s->Record(*fields, number);
+                            }
                             continue;
                         }
                         const TJson changed = s->Record(*fields, number);
