@@ -267,7 +267,8 @@ TEST(SetFields, EveryFieldAWindowEditsTakesAValueAndEveryOtherIsRefused) {
                     TJson now = s->Record(*fields, number);
                     std::vector<TTry> tries;
                     for (const TJson& v : held)
-                        if (v != ValueAt(now, info.Name) && tries.size() < kTriesPerRecord) tries.push_back({{info.Name, v}});
+                        if (v != ValueAt(now, info.Name) && tries.size() < kTriesPerRecord)
+                            tries.push_back({{info.Name, v}});
                     for (const TTry& x : Chosen(c, *s, t.index, info, number, ValueAt(now, info.Name)))
                         if (std::find(tries.begin(), tries.end(), x) == tries.end()) tries.push_back(x);
                     for (const TTry& values : tries) {
