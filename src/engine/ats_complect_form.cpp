@@ -36,6 +36,9 @@ TATSComplectForm::TATSComplectForm(TMainClass* engine, std::shared_ptr<TDataStre
 
     StringGrid1 = new QTableWidget(kRows, kColumns, this);
     StringGrid1->setObjectName("StringGrid1");
+    // The grid is the whole window; it is named as the menu item that opens it, in Cyrillic
+    // letters throughout (the title's first letter is a Latin C).
+    StringGrid1->setAccessibleName(QString::fromUtf8("Состав АТС"));
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

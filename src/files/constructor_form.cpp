@@ -92,10 +92,15 @@ TConstructorForm::TConstructorForm(TMainClass* engine, std::shared_ptr<TDataStre
     ATSPOComboBox->setObjectName("ATSPOComboBox");
     for (const std::string& v : kConstructorVersions) ATSPOComboBox->addItem(QString::fromStdString(v));
 
+    // Each caption is its box's label, so that a screen reader names the box by it.
+    auto* modelLabel = new QLabel(QString::fromUtf8("Тип АТС:"), this);
+    modelLabel->setBuddy(ATSNameComboBox);
+    auto* versionLabel = new QLabel(QString::fromUtf8("Версия рабочей программы: "), this);
+    versionLabel->setBuddy(ATSPOComboBox);
     auto* choices = new QGridLayout;
-    choices->addWidget(new QLabel(QString::fromUtf8("Тип АТС:"), this), 0, 0);
+    choices->addWidget(modelLabel, 0, 0);
     choices->addWidget(ATSNameComboBox, 0, 1);
-    choices->addWidget(new QLabel(QString::fromUtf8("Версия рабочей программы: "), this), 1, 0);
+    choices->addWidget(versionLabel, 1, 0);
     choices->addWidget(ATSPOComboBox, 1, 1);
     choices->setColumnStretch(2, 1);
 
@@ -103,6 +108,8 @@ TConstructorForm::TConstructorForm(TMainClass* engine, std::shared_ptr<TDataStre
     GroupBox1->setObjectName("GroupBox1");
     StringGrid1 = new QTableWidget(2, kMaxSlots, GroupBox1);
     StringGrid1->setObjectName("StringGrid1");
+    // No label of its own: named by the frame's caption, as is the drop-down laid over its cells.
+    StringGrid1->setAccessibleName(GroupBox1->title());
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -113,6 +120,7 @@ TConstructorForm::TConstructorForm(TMainClass* engine, std::shared_ptr<TDataStre
 
     AddPlateComboBox = new QComboBox(StringGrid1->viewport());
     AddPlateComboBox->setObjectName("AddPlateComboBox");
+    AddPlateComboBox->setAccessibleName(GroupBox1->title());
     AddPlateComboBox->hide();
     AddPlateComboBox->installEventFilter(this);
 
