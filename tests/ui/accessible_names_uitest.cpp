@@ -89,7 +89,8 @@ bool Part(const QWidget* w, const QWidget* window) {
 }
 
 // The name a screen reader says. Qt reports a combo box's current item as its name on
-// Linux, so a combo box is named by its accessible name or by the label that is its buddy.
+// Linux, so a combo box is named by its accessible name or by its label: a label whose
+// buddy it is, or the caption of the frame it sits in.
 QString SpokenName(QWidget* w) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
     if (!face) return {};
