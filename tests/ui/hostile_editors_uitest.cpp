@@ -91,10 +91,14 @@ enum { kRandom = -1 };
 
 // A configuration as the program holds it after loading a file, with no line behind it.
 struct Config {
-    // `input` is a fuzz input: its first byte is not part of the file.
-    explicit Config(const fs::path& input) {
-        const std::vector<char> bytes = ReadFile(input);
-        if (bytes.empty()) return;
+    // `input` is a fuzz input: its first byte is not part of the file. With `fullCounts`
+    // the file's identification claims 255 of everything it counts (trunks, lines, intercom
+    // and channel blocks, direction tables, system phones) and the longest time unit.
+    explicit Config(const fs::path& input, bool fullCounts = false) {
+        std::vector<char> bytes = ReadFile(input);
+        if (bytes.size() < 2 + TFileList::kIdentLength) return;
+        if (fullCounts)
+            for (int at : {8, 9, 13, 14, 15, 16, 17, 18, 19}) bytes[2 + at] = '\xFF';
         const std::string path = dir.Path() + "/in.ats";
         {
             std::ofstream out(path, std::ios::binary);
@@ -205,15 +209,15 @@ int EveryRow(QListWidget* list) {
     return list->count();
 }
 
-// Pages on with `next` until the window's index stays put; the number of pages seen.
+// Pages on with `next` until the window's index stays put; the number of records seen.
 template <typename Form>
 int EveryPage(Form& f, QAbstractButton* next) {
-    int pages = 1;
-    for (int last = -1; f.Index() != last && next->isEnabled(); ++pages) {
-        last = f.Index();
+    int seen = 1;
+    for (int last = f.Index(); next->isEnabled(); last = f.Index(), ++seen) {
         next->click();
+        if (f.Index() == last) break;
     }
-    return pages;
+    return seen;
 }
 
 // What a window does on closing whatever was touched, as it is meant to.
@@ -328,22 +332,25 @@ private slots:
 void HostileEditorsTest::everyEditorLeavesTheConfigurationAsItWas_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("fill");
+    QTest::addColumn<bool>("fullCounts");
     const auto inputs = ConfigurationInputs();
     QVERIFY2(!inputs.empty(), qPrintable(QString::fromStdString(kFuzzDir.string())));
     for (const fs::path& p : inputs)
-        QTest::newRow(p.filename().c_str()) << QString::fromStdString(p.string()) << 0;
+        QTest::newRow(p.filename().c_str()) << QString::fromStdString(p.string()) << 0 << false;
     const QString kvt = QString::fromStdString((kFuzzDir / "corpus/ats_loader/KVT700_1_24_7").string());
     const QString rd = QString::fromStdString((kFuzzDir / "corpus/ats_loader/RD16_24_7").string());
-    QTest::newRow("KVT700-1, every table byte 0xFF") << kvt << 0xFF;
-    QTest::newRow("KVT700-1, random table bytes") << kvt << int(kRandom);
-    QTest::newRow("RD16, every table byte 0xFF") << rd << 0xFF;
-    QTest::newRow("RD16, random table bytes") << rd << int(kRandom);
+    QTest::newRow("KVT700-1, every table byte 0xFF") << kvt << 0xFF << false;
+    QTest::newRow("KVT700-1, random table bytes") << kvt << int(kRandom) << false;
+    QTest::newRow("RD16, every table byte 0xFF") << rd << 0xFF << false;
+    QTest::newRow("RD16, random table bytes") << rd << int(kRandom) << false;
+    QTest::newRow("RD16 claiming 255 of everything") << rd << 0 << true;
 }
 
 void HostileEditorsTest::everyEditorLeavesTheConfigurationAsItWas() {
     QFETCH(QString, input);
     QFETCH(int, fill);
-    Config c(input.toStdString());
+    QFETCH(bool, fullCounts);
+    Config c(input.toStdString(), fullCounts);
     if (!c.loaded) QSKIP("not a configuration the loader takes");
     if (fill) c.Spoil(fill);
     Round r(c);
