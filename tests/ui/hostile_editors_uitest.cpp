@@ -273,7 +273,9 @@ bool HasPort(const TDataStream& d, std::uint16_t kind) {
 void EveryEditor(Config& c, Round& r) {
     const TTableVerRWFlags flags = c.engine->VersionFlags ? *c.engine->VersionFlags : TTableVerRWFlags{};
     // Each panel left with its cancel button, then (a second time) with its store button:
-    // what a panel shows must store back as it was.
+    // what a panel shows must store back as it was. The images are rebuilt, not copied:
+    // on firmware without trigger 18 (23,8) bit 7 of a line's or group's byte 0 is written
+    // from a trigger that firmware never reads, so a bit the file held comes back clear.
     for (const bool store : {false, true}) {
         const auto page = [store](TAlGroupForm& f) {
             int panels = 0;
