@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "link/codecs.h"
 #include "support/sample_config.h"
 #include "tables/features/prg_num_form.h"
 #include "ui/form_helpers.h"
@@ -60,6 +61,7 @@ private slots:
     void rowsAndNames();
     void keysAndClosingStore();
     void aRefusedStoreKeepsTheWindowOpen();
+    void closingAgainLeavesARefusedStore();
     void screenshots();
 };
 
@@ -132,6 +134,26 @@ void PrgNumFormTest::aRefusedStoreKeepsTheWindowOpen() {
     QVERIFY(!w.form.isVisible());
     QCOMPARE(Pn(s, 211), std::string(""));
     QVERIFY(s.engine->Changed[kTabProgNumbers]);
+}
+
+// Duplicates the person did not make never hold the window: the second closing leaves what
+// was typed, and the model keeps what it held.
+void PrgNumFormTest::closingAgainLeavesARefusedStore() {
+    SampleConfig s;
+    QVERIFY(s.loaded);
+    (*FindPort(*s.data, 211))->Line.ProgramNumber = "123";
+    const TNameFile ports(TNameKind::Ports);
+    const int line = NumberToLineIndex("203", s.engine->Identity.Model) - 1;
+    const std::string name = s.data->NamesList->NameOf(ports, line);
+    Window w(s);
+    w.Type(w.RowOf("203"), 3, "Касса");
+    w.form.close();
+    QVERIFY(w.form.isVisible());
+    w.form.close();
+    QVERIFY(!w.form.isVisible());
+    QCOMPARE(Pn(s, 211), std::string("123"));
+    QCOMPARE(s.data->NamesList->NameOf(ports, line), name);
+    QVERIFY(!s.engine->Changed[kTabProgNumbers]);
 }
 
 // Pictures for a person to look at: scripts/screenshots-forms.sh.

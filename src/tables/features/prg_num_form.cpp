@@ -75,9 +75,14 @@ TPrgNumForm::TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, 
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == kNameColumn) Button1->setEnabled(true);
+        if (item->column() == kNameColumn) Edited();
     });
     resize(FixedColumnsWidth() + 260 + 35, 520);
+}
+
+void TPrgNumForm::Edited() {
+    Button1->setEnabled(true);
+    refused_ = false;
 }
 
 int TPrgNumForm::FixedColumnsWidth() const {
@@ -137,6 +142,7 @@ void TPrgNumForm::FormShow() {
         }
     }
     Button1->setEnabled(false);
+    refused_ = false;
 }
 
 std::vector<std::string> TPrgNumForm::OtherNumbers(int row) const {
@@ -180,7 +186,7 @@ bool TPrgNumForm::eventFilter(QObject* watched, QEvent* event) {
     const TProgramNumberKey result = ProgramNumberKey(S(rest), static_cast<std::size_t>(at), typed, OtherNumbers(editedRow_));
     switch (result.Action) {
         case TProgramNumberKey::Take:
-            Button1->setEnabled(true);
+            Edited();
             return QDialog::eventFilter(watched, event);
         case TProgramNumberKey::Empty:
             Ui().Message(result.Refusal->Message, result.Refusal->Caption);
@@ -218,7 +224,13 @@ void TPrgNumForm::done(int result) {
         emit delegate->commitData(editor_);
         emit delegate->closeEditor(editor_);
     }
-    if (Button1->isEnabled() && !Button1Click()) return;
+    // A refused store keeps the window open with what was typed; closing once more without
+    // another edit leaves it, and the model keeps what it held.
+    if (Button1->isEnabled() && !refused_ && !Button1Click()) {
+        refused_ = true;
+        return;
+    }
+    refused_ = false;
     QDialog::done(result);
 }
 

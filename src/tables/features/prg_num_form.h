@@ -53,6 +53,7 @@ private:
     std::vector<std::string> OtherNumbers(int row) const;
     TUserInteraction& Ui();
     int FixedColumnsWidth() const;
+    void Edited();
 
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
@@ -61,6 +62,7 @@ private:
     std::vector<TProgramNumberRow> rows_;  // as shown
     int editedRow_ = -1;
     QPointer<QWidget> editor_;  // the cell editor open, if any
+    bool refused_ = false;      // the last closing's store was refused and nothing typed since
 };
 
 }  // namespace stanset
