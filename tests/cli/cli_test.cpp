@@ -253,7 +253,9 @@ TEST_F(CliTest, ProgramNumbersAndACrossConnectionSurviveAWriteAndAReadBack) {
     ASSERT_EQ(swap.code, 0) << swap.err;
     const TJson edited = TJson::parse(Cli({"dump", "edited.ats"}).out);
     for (const TJson& r : edited["prognumbers"])
-        if (r["Number"] == 207) EXPECT_EQ(r["ProgramNumber"], "1888");
+        if (r["Number"] == 207) {
+            EXPECT_EQ(r["ProgramNumber"], "1888");
+        }
 
     const TRun write = Cli(OnExchange({"write", "--in", "edited.ats", "--tables", "lines,groups,prognumbers", "--verify"}));
     ASSERT_EQ(write.code, 0) << write.err;

@@ -51,8 +51,9 @@ TEST(ConferenceRules, ListsAndItemTexts) {
     const int trunk = PortOfKind(*s.data, kPortTrunk);
     ASSERT_GT(trunk, 0);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), trunk), 0);
-    if (const int sta = PortOfKind(*s.data, kPortSTA))
+    if (const int sta = PortOfKind(*s.data, kPortSTA)) {
         EXPECT_EQ(std::count(offered.begin(), offered.end(), sta), 1);
+    }
 
     // Outside the records nothing is listed and nothing stored.
     EXPECT_TRUE(ConferenceMembers(e, *s.data, ConferencesShown(e)).empty());

@@ -56,8 +56,9 @@ TEST(DirectionsEdit, CellsListItemsAndTheDropDownOfAKvt) {
         EXPECT_TRUE((*p)->Kind == kPortLine || (*p)->Kind == kPortSTA) << n;
     }
     for (const TPortPtr& p : s.data->Ports)
-        if (p && p->Kind == kPortTrunk)
+        if (p && p->Kind == kPortTrunk) {
             EXPECT_EQ(std::count(choices.begin(), choices.end(), p->Number), 0) << p->Number;
+        }
 
     TPortPtr* first = FindPort(*s.data, choices[0]);
     EXPECT_EQ(DirectionCellText(*s.data, choices[0]),

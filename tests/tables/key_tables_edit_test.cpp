@@ -34,7 +34,9 @@ TEST(KeyRules, TextsEachModelTakes) {
         const TKeyStore r = StoreKeyText(e, *s.data, 0, 5, c.text);
         EXPECT_EQ(!r.Refused, c.accepted) << c.model << " " << c.text;
         EXPECT_EQ(r.Notice.has_value(), c.notice) << c.model << " " << c.text;
-        if (r.Notice) EXPECT_EQ(r.Notice->Message, "Введены ошибочные данные! Обработка прекрашена");
+        if (r.Notice) {
+            EXPECT_EQ(r.Notice->Message, "Введены ошибочные данные! Обработка прекрашена");
+        }
         if (r.Refused) {
             EXPECT_EQ(r.Refused->Message, "Некорректное значение клавиши.");
             EXPECT_EQ(r.Refused->Caption, "Ошибка");

@@ -118,7 +118,9 @@ TEST(DirectCall, KeyFiltersAndValidation) {
     for (const Case& k : cases) {
         const TCheck r = ValidateLineDirectCall(*k.c, k.text);
         EXPECT_EQ(!r, k.accepted) << k.c->Model << " " << k.text;
-        if (r) EXPECT_EQ(r->Message, "Неправильный номер прямого вызова");
+        if (r) {
+            EXPECT_EQ(r->Message, "Неправильный номер прямого вызова");
+        }
     }
 }
 

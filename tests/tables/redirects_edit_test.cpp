@@ -76,11 +76,15 @@ TEST(RedirectRules, TextsACellTakes) {
         EXPECT_EQ(r.Refused.has_value(), c.number == 0) << c.text;
         if (r.Refused) {
             EXPECT_EQ(r.Refused->Message, c.message ? "Введен неправильный номер." : "") << c.text;
-            if (c.message) EXPECT_EQ(r.Refused->Caption, "Ошибка");
+            if (c.message) {
+                EXPECT_EQ(r.Refused->Caption, "Ошибка");
+            }
         }
     }
     EXPECT_EQ(RedirectShownText(d, line), shown);
-    if (const int sta = PortOfKind(d, kPortSTA)) EXPECT_EQ(CheckRedirectText(d, std::to_string(sta)).Number, sta);
+    if (const int sta = PortOfKind(d, kPortSTA)) {
+        EXPECT_EQ(CheckRedirectText(d, std::to_string(sta)).Number, sta);
+    }
 
     const int closed = FirstEntry(d, false);
     ASSERT_GE(closed, 0);
