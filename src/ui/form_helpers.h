@@ -2,8 +2,14 @@
 // given the name the program's tests find it by and the name a screen reader says.
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <string>
+
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 
 namespace stanset {
 
@@ -17,5 +23,18 @@ W* Named(W* w, const QString& name, const QString& accessible = {}) {
     if (!accessible.isEmpty()) w->setAccessibleName(accessible);
     return w;
 }
+
+// A button named by its caption, which Enter in an edit box of the window does not press.
+inline QPushButton* Button(const QString& name, const QString& caption, QWidget* parent = nullptr) {
+    auto* b = Named(new QPushButton(caption, parent), name, caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A window that pages through records (intercoms, loudspeaker channels): the record's
+// caption and number in bold, its name, its two frames of settings, and the buttons to the
+// previous and next record.
+void LayOutRecordPages(QDialog* window, QLabel* caption, QLabel* number, QLabel* nameLabel, QLineEdit* name,
+                       QGroupBox* first, QGroupBox* second, QPushButton* previous, QPushButton* next);
 
 }  // namespace stanset

@@ -50,13 +50,8 @@ TDomofonForm::TDomofonForm(TMainClass* engine, std::shared_ptr<TDataStream> data
 
     Label1 = Named(new QLabel(U("Домофон № ")), "Label1");
     Label5 = Named(new QLabel, "Label5");
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label5->setFont(bold);
     Label2 = Named(new QLabel(U("Имя домофона: ")), "Label2");
     DfNameEdit = Named(new QLineEdit, "DfNameEdit", U("Имя домофона:"));
-    Label2->setBuddy(DfNameEdit);
 
     GroupBox1 = Named(new QGroupBox(U("Триггерные установки домофона")), "GroupBox1");
     auto check = [](const char* name, const char* caption) { return Named(new QCheckBox(U(caption)), name, U(caption)); };
@@ -86,33 +81,13 @@ TDomofonForm::TDomofonForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     LinkPortBox->setMinimumContentsLength(10);
     OpenCodeEdit->installEventFilter(this);
 
-    Button1 = Named(new QPushButton(U("Предыдущий")), "Button1", U("Предыдущий"));
-    Button2 = Named(new QPushButton(U("Следующий")), "Button2", U("Следующий"));
-    Button3 = Named(new QPushButton(U("Внести данные"), this), "Button3", U("Внести данные"));
-    PrintInfo = Named(new QPushButton(U("Вывод инфы о текущем домофоне"), this), "PrintInfo",
-                      U("Вывод инфы о текущем домофоне"));
-    for (QPushButton* b : {Button1, Button2, Button3, PrintInfo}) b->setAutoDefault(false);
+    Button1 = Button("Button1", U("Предыдущий"));
+    Button2 = Button("Button2", U("Следующий"));
+    Button3 = Button("Button3", U("Внести данные"), this);
+    PrintInfo = Button("PrintInfo", U("Вывод инфы о текущем домофоне"), this);
     Button3->hide();
     PrintInfo->hide();
-
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(Label1);
-    heading->addWidget(Label5);
-    heading->addStretch(1);
-    auto* name = new QHBoxLayout;
-    name->addWidget(Label2);
-    name->addWidget(DfNameEdit, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(heading);
-    layout->addLayout(name);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GroupBox2);
-    layout->addLayout(buttons);
+    LayOutRecordPages(this, Label1, Label5, Label2, DfNameEdit, GroupBox1, GroupBox2, Button1, Button2);
 
     connect(Button1, &QPushButton::clicked, this, &TDomofonForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TDomofonForm::Button2Click);

@@ -25,13 +25,8 @@ TGGSForm::TGGSForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidge
 
     Label1 = Named(new QLabel(U("ГГС №")), "Label1");
     Label3 = Named(new QLabel, "Label3");
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label3->setFont(bold);
     Label2 = Named(new QLabel(U("Имя ГГС :")), "Label2");
     GGSNameEdit = Named(new QLineEdit, "GGSNameEdit", U("Имя ГГС"));
-    Label2->setBuddy(GGSNameEdit);
 
     GroupBox1 = Named(new QGroupBox(U("Цифровые установки канала ГГС")), "GroupBox1");
     auto* portLabel = Named(new QLabel(U("Порт приписки канала ГГС")), "Label4");
@@ -47,33 +42,13 @@ TGGSForm::TGGSForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidge
                     U("Запрет автоматического отключения ГГС"));
     (new QVBoxLayout(GroupBox2))->addWidget(AutoOff);
 
-    PrevButton = Named(new QPushButton(U("Предыдущий")), "PrevButton", U("Предыдущий"));
-    NextButton = Named(new QPushButton(U("Следующий")), "NextButton", U("Следующий"));
-    Button1 = Named(new QPushButton(U("Внести данные"), this), "Button1", U("Внести данные"));
-    PrintInfo = Named(new QPushButton(U("Вывод инфы о текущем канале ГГС"), this), "PrintInfo",
-                      U("Вывод инфы о текущем канале ГГС"));
-    for (QPushButton* b : {PrevButton, NextButton, Button1, PrintInfo}) b->setAutoDefault(false);
+    PrevButton = Button("PrevButton", U("Предыдущий"));
+    NextButton = Button("NextButton", U("Следующий"));
+    Button1 = Button("Button1", U("Внести данные"), this);
+    PrintInfo = Button("PrintInfo", U("Вывод инфы о текущем канале ГГС"), this);
     Button1->hide();
     PrintInfo->hide();
-
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(Label1);
-    heading->addWidget(Label3);
-    heading->addStretch(1);
-    auto* name = new QHBoxLayout;
-    name->addWidget(Label2);
-    name->addWidget(GGSNameEdit, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PrevButton);
-    buttons->addStretch(1);
-    buttons->addWidget(NextButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(heading);
-    layout->addLayout(name);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GroupBox2);
-    layout->addLayout(buttons);
+    LayOutRecordPages(this, Label1, Label3, Label2, GGSNameEdit, GroupBox1, GroupBox2, PrevButton, NextButton);
 
     connect(PrevButton, &QPushButton::clicked, this, &TGGSForm::PrevButtonClick);
     connect(NextButton, &QPushButton::clicked, this, &TGGSForm::NextButtonClick);

@@ -20,12 +20,6 @@ namespace stanset {
 
 namespace {
 
-QPushButton* Button(const QString& name, const QString& caption, const QString& accessible = {}) {
-    auto* b = Named(new QPushButton(caption), name, accessible.isEmpty() ? caption : accessible);
-    b->setAutoDefault(false);
-    return b;
-}
-
 enum TColumn { kLabel, kDefault, kStep, kValue, kDescription, kColumns };
 constexpr int kWidths[kColumns] = {72, 105, 55, 90, 800};
 const char* const kHeaders[kColumns] = {"Параметр", "По умолчанию(сек.)", "Шаг(сек.)", "Значение(сек.)",
@@ -68,8 +62,10 @@ TTimeSettingForm::TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStre
     connect(StringGrid1, &QTableWidget::itemChanged, this, &TTimeSettingForm::ValueTyped);
 
     GroupBox1 = Named(new QGroupBox(U("Увеличить/уменьшить параметр на \"шаг\"")), "GroupBox1");
-    Button6 = Button("Button6", "-", U("Уменьшить параметр на шаг"));
-    Button5 = Button("Button5", "+", U("Увеличить параметр на шаг"));
+    Button6 = Button("Button6", "-");
+    Button6->setAccessibleName(U("Уменьшить параметр на шаг"));
+    Button5 = Button("Button5", "+");
+    Button5->setAccessibleName(U("Увеличить параметр на шаг"));
     HelpButton = Button("HelpButton", "Help");
     auto* steps = new QHBoxLayout(GroupBox1);
     steps->addWidget(Button6);

@@ -84,12 +84,6 @@ QCheckBox* GroupValueBox(const QString& name, const QString& accessible, QWidget
     return box;
 }
 
-QPushButton* Button(const QString& name, const QString& caption, QWidget* parent = nullptr) {
-    auto* b = Named(new QPushButton(caption, parent), name, caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QComboBox* Combo(const QString& name, const QString& caption) {
     auto* c = Named(new QComboBox, name, caption);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
