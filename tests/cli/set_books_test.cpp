@@ -49,11 +49,7 @@ TEST_F(SetBooksTest, NumbersAndCommentsOfEachBook) {
 }
 
 TEST_F(SetBooksTest, ARefusedNumberLeavesNothingBehind) {
-    struct Case {
-        const char* assignment;
-        int code;
-        const char* says;
-    } cases[] = {
+    const Refusal cases[] = {
         {"commonbook.070.Number=12345678901234567", 1, "Слишком много символов."},
         {"groupbooks.29.Numbers.070=12-3", 1, "Ошибка во введенных данных"},
         {"bwbooks.0.Number=123456789", 1, "Слишком много символов."},
@@ -61,13 +57,7 @@ TEST_F(SetBooksTest, ARefusedNumberLeavesNothingBehind) {
         {"groupbooks.30.Numbers.070=1", 2, "no record"},
         {"groupbooks.10.Numbers.090=1", 2, "no field"},
     };
-    for (const Case& k : cases) {
-        const CliRun run = Cli(Set({"commonbook.072.Comment=Касса", k.assignment}));
-        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
-        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
-        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
-    }
+    for (const Refusal& k : cases) ExpectRefused("commonbook.072.Comment=Касса", k);
 }
 
 }  // namespace

@@ -74,11 +74,7 @@ TEST_F(SetConferencesTest, KeysAndTheConsoleReachTheFile) {
 }
 
 TEST_F(SetConferencesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
-    struct Case {
-        const char* assignment;
-        int code;
-        const char* says;
-    } cases[] = {
+    const Refusal cases[] = {
         {"conferences.1.Member=[204]", 1, "no subscriber line or system phone"},  // 204 is a trunk
         {"conferences.1.Member=[205,205]", 1, "already a member"},
         {"conferences.1.MemberCount=3", 2, "not editable"},
@@ -88,13 +84,7 @@ TEST_F(SetConferencesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"redirects.204.Target=205", 1, "Порт недоступен для данной операции"},
         {"redirects.205.State=-1", 2, "not editable"},
     };
-    for (const Case& k : cases) {
-        const CliRun run = Cli(Set({"conferences.2.Name=Склад", k.assignment}));
-        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
-        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
-        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
-    }
+    for (const Refusal& k : cases) ExpectRefused("conferences.2.Name=Склад", k);
 }
 
 }  // namespace

@@ -37,11 +37,7 @@ TEST_F(SetFeaturesTest, AcceptedValuesReachTheFileAndTheNamesList) {
 }
 
 TEST_F(SetFeaturesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
-    struct Case {
-        const char* assignment;
-        int code;
-        const char* says;
-    } cases[] = {
+    const Refusal cases[] = {
         {"intercoms.1.OpenCode=1234567", 1, "Ошибка во введенных данных."},
         {"intercoms.1.OpenCode=12*", 1, "Ошибка во введенных данных."},
         {"intercoms.1.DayTable=99", 1, "no direction table"},
@@ -56,13 +52,7 @@ TEST_F(SetFeaturesTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"intercoms.1.Number=2", 2, "not editable"},
         {"ggs.1.Colour=1", 2, "no field"},
     };
-    for (const Case& k : cases) {
-        const CliRun run = Cli(Set({"directions.3.Name=Касса", k.assignment}));
-        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
-        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
-        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
-    }
+    for (const Refusal& k : cases) ExpectRefused("directions.3.Name=Касса", k);
 }
 
 }  // namespace

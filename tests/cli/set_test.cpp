@@ -39,11 +39,7 @@ TEST_F(SetTest, AcceptedValuesReachTheFileAndTheNamesList) {
 }
 
 TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
-    struct Case {
-        const char* assignment;
-        int code;
-        const char* says;
-    } cases[] = {
+    const Refusal cases[] = {
         {"lines.205.DirectCall=00134", 1, "Неправильный номер прямого вызова"},
         {"lines.205.Trigger.Redirect_OFF=1", 1, "follows its group"},
         {"lines.205.Priority=10", 1, "Priority"},
@@ -65,13 +61,9 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"lines.999.Priority=3", 2, "no record"},
         {"lines.205.Priority=high", 2, "not a number"},
     };
-    for (const Case& k : cases) {
-        const CliRun run = Cli(Set({"lines.205.Name=Касса", k.assignment}));
-        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
-        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
+    for (const Refusal& k : cases) {
+        const CliRun run = ExpectRefused("lines.205.Name=Касса", k);
         EXPECT_NE(run.err.find(k.assignment), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Path("new.ats"))) << k.assignment;
-        EXPECT_FALSE(fs::exists(Path("dat"))) << k.assignment;
     }
     // One port, one name: the line record of a trunk's port does not take it.
     const CliRun twoNames = Cli(Set({"trunks.206.Name=one", "lines.206.Name=two"}));

@@ -63,6 +63,23 @@ protected:
         return args;
     }
 
+    // A value set refuses beside an accepted one: its exit code and what the refusal says.
+    struct Refusal {
+        const char* assignment;
+        int code;
+        const char* says;
+    };
+    // Set with the refused value after the accepted one: the refusal, and nothing written,
+    // neither a file nor a names file.
+    CliRun ExpectRefused(const char* accepted, const Refusal& k) {
+        const CliRun run = Cli(Set({accepted, k.assignment}));
+        EXPECT_EQ(run.code, k.code) << k.assignment << ": " << run.err;
+        EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("new.ats"))) << k.assignment;
+        EXPECT_FALSE(std::filesystem::exists(Path("dat"))) << k.assignment;
+        return run;
+    }
+
     TempDir dir_;
 };
 
