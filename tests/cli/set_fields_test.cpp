@@ -215,89 +215,92 @@ TJson Changed(const TJson& v) {
     return TJson(1);
 }
 
-TEST(SetFields, EveryFieldAWindowEditsTakesAValueAndEveryOtherIsRefused) {
-    constexpr std::size_t kTriesPerRecord = 3;
-    for (const sim::SampleOptions& sample : testing::AllSamples()) {
-        SCOPED_TRACE(sample.model + " " + sample.firmware);
-        const std::string file = testing::AnySampleFile(sample);
-        testing::TempDir dir;
-        auto fresh = [&] { return std::make_unique<TLoaded>(file, dir.Path()); };
-        auto s = fresh();
-        ASSERT_TRUE(s->loaded);
-        const TEditContext c = EditContextOf(s->engine);
-        // What identifies the exchange is no setting.
-        const TJson identity = cli::IdentityJson(s->files.Status);
-        for (const auto& [name, value] : identity.items())
-            EXPECT_EQ(s->Set("identity", {}, "", {{name, Changed(value)}}).code, TSetOutcome::NotEditable) << name;
+// One test a sample, so that the samples run side by side.
+class SetFields : public ::testing::TestWithParam<sim::SampleOptions> {};
 
-        for (const cli::TCliTable& t : cli::kCliTables) {
-            SCOPED_TRACE(t.name);
-            const TTableFields* fields = FieldsOf(t.index);
-            if (!fields) {
-                // A table no window edits: any change of what it prints is refused.
-                const TJson table = s->Dump(t);
-                for (const auto& [name, value] : table.items())
-                    EXPECT_EQ(s->Set(t, "", {{name, Changed(value)}}).code, TSetOutcome::NotEditable) << name;
+TEST_P(SetFields, EveryFieldAWindowEditsTakesAValueAndEveryOtherIsRefused) {
+    constexpr std::size_t kTriesPerRecord = 3;
+    const sim::SampleOptions& sample = GetParam();
+    const std::string file = testing::AnySampleFile(sample);
+    testing::TempDir dir;
+    auto fresh = [&] { return std::make_unique<TLoaded>(file, dir.Path()); };
+    auto s = fresh();
+    ASSERT_TRUE(s->loaded);
+    const TEditContext c = EditContextOf(s->engine);
+    // What identifies the exchange is no setting.
+    const TJson identity = cli::IdentityJson(s->files.Status);
+    for (const auto& [name, value] : identity.items())
+        EXPECT_EQ(s->Set("identity", {}, "", {{name, Changed(value)}}).code, TSetOutcome::NotEditable) << name;
+
+    for (const cli::TCliTable& t : cli::kCliTables) {
+        SCOPED_TRACE(t.name);
+        const TTableFields* fields = FieldsOf(t.index);
+        if (!fields) {
+            // A table no window edits: any change of what it prints is refused.
+            const TJson table = s->Dump(t);
+            for (const auto& [name, value] : table.items())
+                EXPECT_EQ(s->Set(t, "", {{name, Changed(value)}}).code, TSetOutcome::NotEditable) << name;
+            continue;
+        }
+        // The records, and the values to try, as the sample holds them.
+        const TJson original = s->Dump(t);
+        const auto records = Records(original);
+        if (records.empty()) continue;
+        for (const TFieldInfo& info : fields->Fields()) {
+            SCOPED_TRACE(info.Name);
+            EXPECT_EQ(info.Editable, !PrintedOnly(t.name, info.Name)) << t.name << "." << info.Name;
+            if (!info.Editable) {
+                const std::string& key = records.front().first;
+                const TJson now = s->Record(*fields, NumberOf(key));
+                EXPECT_EQ(s->Set(t, key, {{info.Name, Changed(ValueAt(now, info.Name))}}).code,
+                          TSetOutcome::NotEditable);
                 continue;
             }
-            // The records, and the values to try, as the sample holds them.
-            const TJson original = s->Dump(t);
-            const auto records = Records(original);
-            if (records.empty()) continue;
-            for (const TFieldInfo& info : fields->Fields()) {
-                SCOPED_TRACE(info.Name);
-                EXPECT_EQ(info.Editable, !PrintedOnly(t.name, info.Name)) << t.name << "." << info.Name;
-                if (!info.Editable) {
-                    const std::string& key = records.front().first;
-                    const TJson now = s->Record(*fields, NumberOf(key));
-                    EXPECT_EQ(s->Set(t, key, {{info.Name, Changed(ValueAt(now, info.Name))}}).code,
-                              TSetOutcome::NotEditable);
-                    continue;
-                }
-                if (NeverEditedHere(c, t.index, info.Name)) continue;
+            if (NeverEditedHere(c, t.index, info.Name)) continue;
 
-                const std::vector<TJson> held = HeldValues(*fields, original, info.Name);
-                bool reached = false, accepted = false;
-                std::string refusal;
-                for (std::size_t i = 0; i < records.size() && !accepted; ++i) {
-                    const std::string& key = records[i].first;
-                    const int number = NumberOf(key);
-                    if (!fields->Reachable(c, s->data, number)) continue;
-                    reached = true;
-                    TJson now = s->Record(*fields, number);
-                    std::vector<TTry> tries;
-                    for (const TJson& v : held)
-                        if (v != ValueAt(now, info.Name) && tries.size() < kTriesPerRecord)
-                            tries.push_back({{info.Name, v}});
-                    for (const TTry& x : Chosen(c, *s, t.index, info, number, ValueAt(now, info.Name)))
-                        if (std::find(tries.begin(), tries.end(), x) == tries.end()) tries.push_back(x);
-                    for (const TTry& values : tries) {
-                        // A change to the value the record holds proves nothing.
-                        if (ValueAt(now, values.back().first) == values.back().second) continue;
-                        const TSetOutcome outcome = s->Set(t, key, values);
-                        if (outcome.code != TSetOutcome::Accepted) {
-                            refusal = outcome.message;
-                            // A refusal that left part of a change behind starts again from the file.
-                            if (s->Record(*fields, number) != now) {
-                                s = fresh();
-                                now = s->Record(*fields, number);
-                            }
-                            continue;
+            const std::vector<TJson> held = HeldValues(*fields, original, info.Name);
+            bool reached = false, accepted = false;
+            std::string refusal;
+            for (std::size_t i = 0; i < records.size() && !accepted; ++i) {
+                const std::string& key = records[i].first;
+                const int number = NumberOf(key);
+                if (!fields->Reachable(c, s->data, number)) continue;
+                reached = true;
+                TJson now = s->Record(*fields, number);
+                std::vector<TTry> tries;
+                for (const TJson& v : held)
+                    if (v != ValueAt(now, info.Name) && tries.size() < kTriesPerRecord)
+                        tries.push_back({{info.Name, v}});
+                for (const TTry& x : Chosen(c, *s, t.index, info, number, ValueAt(now, info.Name)))
+                    if (std::find(tries.begin(), tries.end(), x) == tries.end()) tries.push_back(x);
+                for (const TTry& values : tries) {
+                    // A change to the value the record holds proves nothing.
+                    if (ValueAt(now, values.back().first) == values.back().second) continue;
+                    const TSetOutcome outcome = s->Set(t, key, values);
+                    if (outcome.code != TSetOutcome::Accepted) {
+                        refusal = outcome.message;
+                        // A refusal that left part of a change behind starts again from the file.
+                        if (s->Record(*fields, number) != now) {
+                            s = fresh();
+                            now = s->Record(*fields, number);
                         }
-                        const TJson changed = s->Record(*fields, number);
-                        for (const auto& [field, value] : values)
-                            EXPECT_EQ(ValueAt(changed, field), value) << key << " " << field << " accepted";
-                        accepted = true;
-                        break;
+                        continue;
                     }
+                    const TJson changed = s->Record(*fields, number);
+                    for (const auto& [field, value] : values)
+                        EXPECT_EQ(ValueAt(changed, field), value) << key << " " << field << " accepted";
+                    accepted = true;
+                    break;
                 }
-                if (reached) {
-                    EXPECT_TRUE(accepted) << t.name << "." << info.Name << " took no value; last refusal: " << refusal;
-                }
+            }
+            if (reached) {
+                EXPECT_TRUE(accepted) << t.name << "." << info.Name << " took no value; last refusal: " << refusal;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SetFields, ::testing::ValuesIn(testing::AllSamples()), testing::SampleName);
 
 }  // namespace
 }  // namespace stanset

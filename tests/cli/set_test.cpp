@@ -189,41 +189,43 @@ TEST_F(SetTest, SwapExchangesTwoPortsOrRefusesWithNothingWritten) {
 
 // The whole dump applied to its own file changes nothing, whatever the exchange holds,
 // and the names beside it stay as they were.
-TEST(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
-    for (const sim::SampleOptions& sample : testing::AllSamples()) {
-        SCOPED_TRACE(sample.model + " " + sample.firmware);
-        testing::TempDir dir;
-        {
-            // The names files as a read leaves them, some names given.
-            TNamesList names(dir.Path());
-            names.StoreName(TNameKind::Ports, 3, "Касса");
-            names.StoreName(TNameKind::Ports, 6, "Город");  // a trunk's port on a KVT: printed under lines and trunks
-            names.StoreName(TNameKind::Groups, 2, "Бухгалтерия");
-            names.StoreName(TNameKind::Df, 0, "Вход");
-            names.StoreName(TNameKind::GGS, 0, "Цех");
-            names.StoreName(TNameKind::CommonBook, 1, "Склад");
-            names.StoreName(TNameFile(TNameKind::GroupBook, 2), 5, "Дежурный");
-            names.StoreName(TNameKind::Naveden, 0, "Днём");
-            names.StoreName(TNameKind::Conferences, 0, "Сбыт");
-            ASSERT_FALSE(names.WriteFailed());
-        }
-        std::map<std::string, std::string> before;
-        for (const auto& f : fs::directory_iterator(dir.Path() + "/dat")) before[f.path().string()] = ReadText(f.path());
-        ASSERT_EQ(before.size(), 27u);
+class SetRoundTrip : public ::testing::TestWithParam<sim::SampleOptions> {};
 
-        const std::string file = testing::AnySampleFile(sample);
-        const CliRun dump = testing::RunCli(dir.Path(), {"dump", file});
-        ASSERT_EQ(dump.code, 0) << dump.err;
-        ASSERT_NE(dump.out.find("Бухгалтерия"), std::string::npos);
-        std::ofstream(dir.Path() + "/all.json") << dump.out;
-        const CliRun set = testing::RunCli(dir.Path(), {"set", file, "--out", "same.ats", "--json", "all.json"});
-        ASSERT_EQ(set.code, 0) << set.err;
-        EXPECT_TRUE(ReadText(dir.Path() + "/same.ats") == ReadText(file));
-        std::map<std::string, std::string> after;
-        for (const auto& f : fs::directory_iterator(dir.Path() + "/dat")) after[f.path().string()] = ReadText(f.path());
-        EXPECT_TRUE(after == before);
+TEST_P(SetRoundTrip, DumpAppliedToItsOwnFileGivesTheSameBytes) {
+    const sim::SampleOptions& sample = GetParam();
+    testing::TempDir dir;
+    {
+        // The names files as a read leaves them, some names given.
+        TNamesList names(dir.Path());
+        names.StoreName(TNameKind::Ports, 3, "Касса");
+        names.StoreName(TNameKind::Ports, 6, "Город");  // a trunk's port on a KVT: printed under lines and trunks
+        names.StoreName(TNameKind::Groups, 2, "Бухгалтерия");
+        names.StoreName(TNameKind::Df, 0, "Вход");
+        names.StoreName(TNameKind::GGS, 0, "Цех");
+        names.StoreName(TNameKind::CommonBook, 1, "Склад");
+        names.StoreName(TNameFile(TNameKind::GroupBook, 2), 5, "Дежурный");
+        names.StoreName(TNameKind::Naveden, 0, "Днём");
+        names.StoreName(TNameKind::Conferences, 0, "Сбыт");
+        ASSERT_FALSE(names.WriteFailed());
     }
+    std::map<std::string, std::string> before;
+    for (const auto& f : fs::directory_iterator(dir.Path() + "/dat")) before[f.path().string()] = ReadText(f.path());
+    ASSERT_EQ(before.size(), 27u);
+
+    const std::string file = testing::AnySampleFile(sample);
+    const CliRun dump = testing::RunCli(dir.Path(), {"dump", file});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    ASSERT_NE(dump.out.find("Бухгалтерия"), std::string::npos);
+    std::ofstream(dir.Path() + "/all.json") << dump.out;
+    const CliRun set = testing::RunCli(dir.Path(), {"set", file, "--out", "same.ats", "--json", "all.json"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_TRUE(ReadText(dir.Path() + "/same.ats") == ReadText(file));
+    std::map<std::string, std::string> after;
+    for (const auto& f : fs::directory_iterator(dir.Path() + "/dat")) after[f.path().string()] = ReadText(f.path());
+    EXPECT_TRUE(after == before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SetRoundTrip, ::testing::ValuesIn(testing::AllSamples()), testing::SampleName);
 
 }  // namespace
 }  // namespace stanset

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@
 #include "support/sample_config.h"
 #include "support/temp_dir.h"
 
+namespace sim {
+// How a test's listing shows its sample.
+inline void PrintTo(const SampleOptions& sample, std::ostream* os) { *os << sample.model << " " << sample.firmware; }
+}  // namespace sim
+
 namespace stanset::testing {
 
 // Every model and firmware stanset-sim offers.
@@ -23,6 +30,14 @@ inline std::vector<sim::SampleOptions> AllSamples() {
     for (const char* model : {"KVT700-1", "KVT250", "RD16", "RD32"})
         for (const char* firmware : {"23,7", "23,8", "24,3", "24,4", "24,7"}) out.push_back({model, firmware});
     return out;
+}
+
+// A parameterised test's name for a sample: KVT700_1_24_7.
+inline std::string SampleName(const ::testing::TestParamInfo<sim::SampleOptions>& info) {
+    std::string name = info.param.model + "_" + info.param.firmware;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 // The sample as a file: read from the simulator and saved, or, for a firmware the program
