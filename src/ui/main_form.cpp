@@ -366,7 +366,7 @@ void TMainForm::BuildMenus() {
         }
         QAction* action = menu->addAction(U(row.caption));
         connect(action, &QAction::triggered, this, [this, &row] { Run([this, &row] { Open(row); }); });
-        items_.push_back({action, row.gate});
+        items_.push_back({action, row.gate, &row});
     }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
@@ -377,6 +377,13 @@ void TMainForm::Open(const TMenuRow& row) {
         return;
     }
     (this->*row.open)();
+}
+
+// A tool button opens its item's window itself: the menu action may still be disabled from
+// the last time its menu was opened, before there were data.
+void TMainForm::OpenItem(const char* caption) {
+    for (const TMenuItem& item : items_)
+        if (item.action->text() == U(caption)) return Open(*item.row);
 }
 
 void TMainForm::Quit() {
@@ -421,9 +428,9 @@ void TMainForm::BuildToolBar() {
                   true);
     bar->addSeparator();
     AddToolButton("AlGroupButton", "Группы, АЛ и СЛ", QStyle::SP_FileDialogDetailedView,
-                  [this] { MenuItem(U("Группы, АЛ и СЛ"))->trigger(); }, true);
+                  [this] { OpenItem("Группы, АЛ и СЛ"); }, true);
     AddToolButton("SimTrunksButton", "Одновременное программирование СЛ", QStyle::SP_FileDialogListView,
-                  [this] { MenuItem(U("Одновременное программирование СЛ"))->trigger(); }, true);
+                  [this] { OpenItem("Одновременное программирование СЛ"); }, true);
 }
 
 void TMainForm::BuildStatusArea() {

@@ -112,6 +112,7 @@ private:
     struct TMenuItem {
         QAction* action;
         TItemGate gate;
+        const TMenuRow* row;
     };
 
     void Run(const std::function<void()>& handler);
@@ -134,6 +135,7 @@ private:
     void CentrePanel1();
     QString AskFileName(const QString& title, bool save);
     void Open(const TMenuRow& row);
+    void OpenItem(const char* caption);
     void Quit();
     void OpenOptions();
     void ShowAbout();

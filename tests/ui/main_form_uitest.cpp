@@ -468,6 +468,28 @@ private slots:
         QCOMPARE(b.form->Model()->BWBook.Numbers[59], std::string("66#"));
     }
 
+    // Started on a file, the lines menu opened while there were no data: once read, the
+    // tool buttons still open their windows.
+    void toolButtonsOpenTheirWindowsAfterTheMenuWasOpenedEmpty() {
+        Bench b(1);
+        QVERIFY(!b.ItemEnabled("АЛ и СЛ        ", "Группы, АЛ и СЛ"));
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QVERIFY(b.form->Engine()->Ready);
+        for (const char* name : {"AlGroupButton", "SimTrunksButton"}) {
+            QString opened;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* window = QApplication::activeModalWidget()) {
+                    opened = window->objectName();
+                    window->close();
+                }
+            });
+            b.Tool(name)->trigger();
+            QVERIFY2(!opened.isEmpty(), name);
+        }
+        QVERIFY(b.ui.Messages.empty());
+    }
+
     void saveThroughThePanel() {
         Bench b(0);
         const TTablePanel& s = b.form->WriteToFilePanel();
