@@ -569,7 +569,9 @@ void TMainForm::CopyToSelection(const TTablePanel& panel) {
 
 void TMainForm::ShowExchangeLabels() {
     const TStatus& s = data_->Status;
-    const std::string texts[4] = {s.Name, s.VersionText, s.Serial, s.BillingText};
+    // The exchange's own name need not say which model answers.
+    const std::string version = s.Model.empty() ? s.VersionText : s.VersionText + " (" + s.Model + ")";
+    const std::string texts[4] = {s.Name, version, s.Serial, s.BillingText};
     for (int i = 0; i < 4; ++i) labels_[i]->setText(U(kFilledLabels[i]) + U(texts[i]));
     CentrePanel1();
 }

@@ -206,7 +206,9 @@ private slots:
         QVERIFY(!s.Name.empty() && !s.BillingText.empty());
         QVERIFY(b.form->Engine()->Ready);
         QCOMPARE(b.Label(1), QString::fromUtf8("Название АТС : ") + QString::fromStdString(s.Name));
-        QCOMPARE(b.Label(2), QString::fromUtf8("Версия рабочей программы: ") + QString::fromStdString(s.VersionText));
+        // The model the program talks to, beside the firmware.
+        QCOMPARE(b.Label(2), QString::fromUtf8("Версия рабочей программы: ") + QString::fromStdString(s.VersionText) +
+                                 QString::fromUtf8(" (KVT700-1)"));
         QCOMPARE(b.Label(3), QString::fromUtf8("Заводской номер : ") + QString::fromStdString(s.Serial));
         QCOMPARE(b.Label(4),
                  QString::fromUtf8("Буфер тарификации соединений. Заполнено ") + QString::fromStdString(s.BillingText));
