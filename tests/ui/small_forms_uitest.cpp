@@ -87,8 +87,8 @@ void SmallFormsTest::options_data() {
     QTest::addColumn<QString>("portName");
     QTest::addColumn<int>("stored");      // the byte in the file, -1: file unchanged
 
-    // "СО" is Cyrillic in the messages; the third letter is a Latin M or a Cyrillic м.
-    const QString badNumber = U("Некорректный номер СОM-порта.");
+    // Told apart by the case of the last letter of "СОМ".
+    const QString badNumber = U("Некорректный номер СОМ-порта.");
     QTest::newRow("COM0") << "COM0" << false << badNumber << "COM1" << -1;
     QTest::newRow("COM123") << "COM123" << false << badNumber << "COM1" << -1;
     QTest::newRow("COM") << "COM" << false << badNumber << "COM1" << -1;
@@ -274,7 +274,7 @@ void SmallFormsTest::compositionAfterRead() {
 
     TATSComplectForm form(&engine, data);
     form.show();
-    QCOMPARE(form.windowTitle(), U("Cостав АТС"));
+    QCOMPARE(form.windowTitle(), U("Состав АТС"));
     QCOMPARE(Cell(form.StringGrid1, 0, 1), U("Тип платы"));
     QCOMPARE(Cell(form.StringGrid1, 15, 0), QString("14"));
     QCOMPARE(form.StringGrid1->columnWidth(0), 30);
