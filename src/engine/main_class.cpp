@@ -108,8 +108,8 @@ void TMainClass::OpenPort(TUserInteraction& ui, const char* failureMessage) {
         Port.Open(Identity.PortName);
         Port.PurgeInput();
         Ready = true;
-    } catch (const ECommError&) {
-        ui.Message(failureMessage, "");
+    } catch (const ECommError& e) {
+        ui.Message(PortOpenFailure(failureMessage, Identity.PortName, e.SystemError), "");
     }
 }
 

@@ -638,8 +638,8 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
     if (engine_->Port.IsOpen()) {
         try {
             engine_->ReopenPort();
-        } catch (const ECommError&) {
-            ui_->Message(reopenFailed, "");
+        } catch (const ECommError& e) {
+            ui_->Message(PortOpenFailure(reopenFailed, engine_->Identity.PortName, e.SystemError), "");
             return false;
         }
         return true;
@@ -647,8 +647,8 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
     try {
         engine_->Port.SetPortName(engine_->Identity.PortName);
         engine_->Port.Open(engine_->Identity.PortName);
-    } catch (const ECommError&) {
-        ui_->Message(openFailed, "");
+    } catch (const ECommError& e) {
+        ui_->Message(PortOpenFailure(openFailed, engine_->Identity.PortName, e.SystemError), "");
         return false;
     }
     bool up = false;

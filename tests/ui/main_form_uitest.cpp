@@ -113,6 +113,12 @@ struct Bench {
             if (panel->isVisible() && !panel->text().isEmpty()) texts << panel->text();
         return texts;
     }
+    // A port message followed by the device it tried.
+    bool ShowedWithDevice(const std::string& text, const std::string& device) const {
+        for (const auto& [t, c] : ui.Messages)
+            if (t.rfind(text + "\nУстройство " + device, 0) == 0) return true;
+        return false;
+    }
     std::string Dat(const char* name) const { return (fs::path(dir.Path()) / "dat" / name).string(); }
 
     testing::TempDir dir;
@@ -270,15 +276,18 @@ private slots:
     // The program stays when the port cannot be opened: the edits held are not lost.
     void lostPortKeepsTheWindow() {
         Bench b(0);
+        const std::string device = b.exchange->SlavePath();
         b.exchange.reset();  // the device goes with it
         const TTablePanel& p = b.form->ReadFromATSPanel();
         b.form->ReadFromATSClick();
         p.Run->click();
-        QVERIFY(b.Showed("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и не "
-                         "открыт-ли он другой программой. (3)."));
+        QVERIFY(b.ShowedWithDevice("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и "
+                                   "не открыт-ли он другой программой. (3).",
+                                   device));
         p.Run->click();  // the port is closed now
-        QVERIFY(b.Showed("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и не "
-                         "открыт-ли он другой программой. (2)"));
+        QVERIFY(b.ShowedWithDevice("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и "
+                                   "не открыт-ли он другой программой. (2)",
+                                   device));
         QVERIFY(p.Panel->isVisible());
         QVERIFY(b.form->isVisible());
         QVERIFY(b.form->Engine()->Ready);
@@ -289,7 +298,7 @@ private slots:
         QVERIFY(b.Showed("Не отмечено ни одной таблицы или АТС сменили во время работы с программой", "Предупреждение"));
         Bench::Tick(w, {kTabLines});
         w.Run->click();
-        QVERIFY(b.Showed("Исключение! Какая-то проблема при открытии СОМ-порта.(2)"));
+        QVERIFY(b.ShowedWithDevice("Исключение! Какая-то проблема при открытии СОМ-порта.(2)", device));
         QVERIFY(w.Panel->isVisible());
     }
 
