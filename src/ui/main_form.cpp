@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -784,13 +785,39 @@ void TMainForm::OpenHelp() {
     };
     for (const QString& place : places) {
         if (QFileInfo::exists(place)) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(place).absoluteFilePath())))
-                ui_->Message("Не удалось открыть файл справки " + QFileInfo(place).absoluteFilePath().toStdString(),
-                             "Ошибка");
+            const QString file = QFileInfo(place).absoluteFilePath();
+            const QUrl url = QUrl::fromLocalFile(file);
+            if (!(options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url))) ShowHelpWindow(file);
             return;
         }
     }
     ui_->Message("Файл справки help.html не найден рядом с программой.", "Ошибка");
+}
+
+// A desktop without a browser still has the help: in a window of the program's own, over
+// the window that asked for it, which may be a modal editor.
+void TMainForm::ShowHelpWindow(const QString& file) {
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (help_ && help_->parentWidget() != owner) delete help_;
+    if (!help_) {
+        help_ = new QDialog(owner, Qt::Window);
+        help_->setObjectName("HelpWindow");
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* browser = new QTextBrowser(help_);
+        browser->setObjectName("HelpBrowser");
+        browser->setAccessibleName(U(kHelpCaption));
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(help_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        help_->resize(760, 600);
+    }
+    auto* browser = help_->findChild<QTextBrowser*>("HelpBrowser");
+    browser->setSource(QUrl::fromLocalFile(file));
+    help_->setWindowTitle(browser->documentTitle().isEmpty() ? U(kHelpCaption) : browser->documentTitle());
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

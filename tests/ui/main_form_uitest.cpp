@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -71,6 +72,10 @@ struct Bench {
         options.ui = &ui;
         options.chooseStart = [choice] { return choice; };
         options.chooseFile = [this](const QString&, bool) { return files.isEmpty() ? QString() : files.takeFirst(); };
+        options.openUrl = [this](const QUrl& url) {
+            handedToDesktop << url;
+            return desktopViewer;
+        };
         form = std::make_unique<TMainForm>(std::move(options));
         form->show();
         form->FormShow();
@@ -126,6 +131,8 @@ struct Bench {
     std::unique_ptr<sim::Simulator> exchange;
     std::unique_ptr<TMainForm> form;
     QStringList files;
+    bool desktopViewer = true;
+    QList<QUrl> handedToDesktop;
 };
 
 const std::vector<bool> kNone(kTableCount, false);
@@ -183,6 +190,27 @@ private slots:
         QVERIFY(b.ItemEnabled("Файлы и АТС        ", "Загрузить из файла"));
         QVERIFY(b.ItemEnabled("Настройки", "Опции программы"));
         QVERIFY(b.ItemEnabled("     Помощь", "О программе"));
+    }
+
+    void helpOpensWithOrWithoutADesktopViewer() {
+        Bench b(0);
+        QAction* help = b.form->MenuItem(QString::fromUtf8("Справка"));
+        help->trigger();
+        QCOMPARE(b.handedToDesktop.size(), 1);
+        QVERIFY(b.handedToDesktop[0].toLocalFile().endsWith("help.html"));
+        QVERIFY(!b.form->findChild<QDialog*>("HelpWindow"));
+
+        b.desktopViewer = false;
+        help->trigger();
+        help->trigger();  // the same window again
+        QVERIFY(b.ui.Messages.empty());
+        const auto windows = b.form->findChildren<QDialog*>("HelpWindow");
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows[0]->isVisible());
+        QVERIFY(windows[0]->findChild<QTextBrowser*>("HelpBrowser")->toPlainText().contains(QString::fromUtf8("Подключение")));
+        // A picture for a person to look at: STANSET_FORM_SHOTS names a folder.
+        if (const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS"); !shots.isEmpty())
+            QVERIFY(windows[0]->grab().save(shots + "/help-window.png"));
     }
 
     // Status tips (of tool buttons as of menu items) come and go beside the port, never over it.
