@@ -32,7 +32,7 @@ QTableWidgetItem* DataCell(const std::string& text) {
 TATSComplectForm::TATSComplectForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent)
     : QDialog(parent), engine_(engine), data_(std::move(data)) {
     setObjectName("TATSComplectForm");
-    setWindowTitle(QString::fromUtf8("Cостав АТС"));
+    setWindowTitle(QString::fromUtf8("Состав АТС"));
 
     StringGrid1 = new QTableWidget(kRows, kColumns, this);
     StringGrid1->setObjectName("StringGrid1");

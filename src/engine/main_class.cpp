@@ -108,8 +108,8 @@ void TMainClass::OpenPort(TUserInteraction& ui, const char* failureMessage) {
         Port.Open(Identity.PortName);
         Port.PurgeInput();
         Ready = true;
-    } catch (const ECommError&) {
-        ui.Message(failureMessage, "");
+    } catch (const ECommError& e) {
+        ui.Message(PortOpenFailure(failureMessage, Identity.PortName, e.SystemError), "");
     }
 }
 
@@ -335,7 +335,7 @@ const TWriteStep kWriteSteps[] = {
     {kTabFlash,        &TDataStream::SelFlash,        Always,         Plain<WriteFlash>,           TFailure::Negative,     "Не могу записать таблицу flash-установок, нет связи с АТС.", kNoBlocks, false},
     {kTabProgNumbers,  &TDataStream::SelProgNumbers,  Always,         Plain<WriteProgramNumbers>,  TFailure::Negative,     "Не могу записать таблицу программных номеров, нет связи с АТС.", kNoBlocks, false},
     {kTabRedirects,    &TDataStream::SelRedirects,    Always,         Plain<WriteRedirects>,       TFailure::Negative,     "Не могу записать таблицу переадресаций, нет связи с АТС.", kNoBlocks, false},
-    {kTabDirections,   &TDataStream::SelDirections,   Always,         Plain<WriteDirectionTables>, TFailure::Negative,     "Не могу записать таблици наведения, нет связи с АТС.", kNeverAbsent, false},
+    {kTabDirections,   &TDataStream::SelDirections,   Always,         Plain<WriteDirectionTables>, TFailure::Negative,     "Не могу записать таблицы наведения, нет связи с АТС.", kNeverAbsent, false},
     {kTabGroups,       &TDataStream::SelGroups,       Always,         Plain<WriteGroups>,          TFailure::Negative,     "Не могу записать групповые установки, нет связи с АТС.", kNeverAbsent, false},
     {kTabLines,        &TDataStream::SelLines,        Always,         Plain<WriteSubscriberLines>, TFailure::Negative,     "Не могу записать таблицу АЛ, нет связи с АТС.", kNeverAbsent, false},
     {kTabTrunks,       &TDataStream::SelTrunks,       Always,         Plain<WriteTrunkLines>,      TFailure::Negative,     "Не могу записать таблицу СЛ, нет связи с АТС.", kNeverAbsent, false},

@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kFileName = "Stanset_M.cfg";
 constexpr const char* kCaption = "Ошибка";
-// "СО" is Cyrillic in both; the third letter is a Latin M in one, a Cyrillic м in the other.
-constexpr const char* kBadNumber = "Некорректный номер СОM-порта.";
+// Two messages told apart by the case of the last letter of "СОМ".
+constexpr const char* kBadNumber = "Некорректный номер СОМ-порта.";
 constexpr const char* kBadPrefix = "Некорректный номер СОм-порта.";
 
 fs::path OptionsPath(const std::string& workDir) {

@@ -14,6 +14,7 @@
 #include "engine/user_interaction.h"
 #include "ui/qt_interaction.h"
 #include "files/options.h"
+#include "link/comm_port.h"
 
 namespace stanset {
 
@@ -37,11 +38,18 @@ TOptionsForm::TOptionsForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     for (int n = 1; n <= 16; ++n) OptComComboBox->addItem(QString("COM%1").arg(n));
     OptComComboBox->setMinimumContentsLength(8);
 
+    Label11 = new QLabel(QString::fromUtf8("Устройство "), GroupBox1);
+    Label11->setObjectName("Label11");
+    DeviceLabel = new QLabel(GroupBox1);
+    DeviceLabel->setObjectName("DeviceLabel");
+
     auto* grid = new QGridLayout(GroupBox1);
     grid->addWidget(Label10, 0, 0);
     grid->addWidget(NComLabel, 0, 1);
-    grid->addWidget(Label9, 1, 0);
-    grid->addWidget(OptComComboBox, 1, 1);
+    grid->addWidget(Label11, 1, 0);
+    grid->addWidget(DeviceLabel, 1, 1);
+    grid->addWidget(Label9, 2, 0);
+    grid->addWidget(OptComComboBox, 2, 1);
     grid->setColumnStretch(1, 1);
 
     SetOptions = new QPushButton(QString::fromUtf8("Принять изменения"), this);
@@ -76,10 +84,25 @@ void TOptionsForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+QString TOptionsForm::DevicePort() const {
+    if (!engine_) return {};
+    const std::string& name = engine_->Identity.PortName;
+    return DevicePathForPort(name) == name && name.rfind("COM", 0) != 0 ? QString::fromStdString(name) : QString();
+}
+
 void TOptionsForm::FormShow() {
     NComLabel->setText(engine_ ? QString::fromStdString(engine_->Identity.PortName) : QString("?"));
+    DeviceLabel->setText(engine_ ? QString::fromStdString(DevicePathForPort(engine_->Identity.PortName)) : QString());
+    const bool other = DeviceLabel->text() != NComLabel->text();
+    Label11->setVisible(other);
+    DeviceLabel->setVisible(other);
     OptComComboBox->setCurrentIndex(-1);
     OptComComboBox->clearEditText();
+    // A device given on the command line is the port in use: offered and shown first.
+    if (const QString device = DevicePort(); !device.isEmpty()) {
+        if (OptComComboBox->findText(device) < 0) OptComComboBox->insertItem(0, device);
+        OptComComboBox->setCurrentIndex(OptComComboBox->findText(device));
+    }
 }
 
 void TOptionsForm::FormClose() {
@@ -96,6 +119,11 @@ void TOptionsForm::SetOptionsClick() {
     } catch (const ECommError&) {
     }
     NComLabel->setText(typed);
+    // The device in use kept: the options file holds port numbers only.
+    if (!typed.isEmpty() && typed == DevicePort()) {
+        accept();
+        return;
+    }
 
     TQtInteraction boxes(this);
     TUserInteraction& ui = ui_ ? *ui_ : boxes;

@@ -28,6 +28,8 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* NComLabel = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* DeviceLabel = nullptr;  // the device a port number stands for
     QLabel* Label9 = nullptr;
     QComboBox* OptComComboBox = nullptr;
     QPushButton* SetOptions = nullptr;
@@ -42,6 +44,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The port in use when it is a device path given on the command line, else empty.
+    QString DevicePort() const;
+
     TMainClass* engine_ = nullptr;
     std::shared_ptr<TDataStream> data_;  // held for the opener, not used
     TUserInteraction* ui_ = nullptr;

@@ -70,6 +70,20 @@ std::string DevicePathForPort(const std::string& name) {
     return "/dev/ttyS" + index;
 }
 
+std::string PortOpenFailure(const std::string& message, const std::string& portName, int systemError) {
+    std::string reason;
+    switch (systemError) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: reason = ": нет такого устройства"; break;
+        case EACCES:
+        case EPERM: reason = ": нет прав доступа (группа dialout)"; break;
+        case EBUSY: reason = ": занято другой программой"; break;
+        default: break;
+    }
+    return message + "\nУстройство " + DevicePathForPort(portName) + reason + ".";
+}
+
 TCommPort::TCommPort() = default;
 
 TCommPort::~TCommPort() {

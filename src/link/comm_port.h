@@ -32,6 +32,10 @@ public:
 // else /dev/ttyS2. Any other name is taken as a device path as it stands.
 std::string DevicePathForPort(const std::string& name);
 
+// `message` followed, on a line of its own, by the device the port name stands for and, where
+// the system said, why it would not open: "COM3" alone tells a Linux user nothing.
+std::string PortOpenFailure(const std::string& message, const std::string& portName, int systemError);
+
 class TCommPort : public TByteLine {
 public:
     TCommPort();

@@ -34,8 +34,7 @@ std::string BillingFillText(std::uint16_t used, std::uint16_t total, bool& ok) {
     std::snprintf(buf, sizeof buf, "%.2f", shown);
     for (char* p = buf; *p; ++p)
         if (*p == '.') *p = ',';
-    // The C of "Cвободно" is Latin, as the exchange's own texts have it.
-    return std::to_string(used) + " из " + std::to_string(total) + ". Cвободно " + buf + "%";
+    return std::to_string(used) + " из " + std::to_string(total) + ". Свободно " + buf + "%";
 }
 
 }  // namespace stanset

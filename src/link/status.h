@@ -48,7 +48,7 @@ struct TTableVerRWFlags {
 // A version that cannot be parsed counts as new enough for every flag.
 TTableVerRWFlags MakeTableVerRWFlags(const std::string& model, const std::string& version);
 
-// "used из total. Cвободно free%"; ok is false when the fill cannot be computed (the
+// "used из total. Свободно free%"; ok is false when the fill cannot be computed (the
 // free share is then shown as 0).
 std::string BillingFillText(std::uint16_t used, std::uint16_t total, bool& ok);
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,7 @@ constexpr std::array<TBox, report::kOptionalSheets> kBoxes{{
 // as they were left.
 struct TKept {
     QString name = QStringLiteral("report");
+    QString folder;  // one the person chose; empty: the working folder
     report::TReportSelection ticks = [] {
         report::TReportSelection all;
         all.fill(true);
@@ -68,6 +70,9 @@ TConfigReportForm::TConfigReportForm(TMainClass* engine, std::shared_ptr<TDataSt
     setObjectName("ConfigReportForm");
     setWindowTitle(QStringLiteral("Формирование отчета о конфигурации АТС"));
     OpenFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    ChooseFolder = [this](const QString& current) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для отчета"), current);
+    };
 
     auto* layout = new QVBoxLayout(this);
     GroupBox1 = new QGroupBox(QStringLiteral("Список таблиц"), this);
@@ -81,6 +86,21 @@ TConfigReportForm::TConfigReportForm(TMainClass* engine, std::shared_ptr<TDataSt
     Label1->setBuddy(ReportNameEdit);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(ReportNameEdit, 0, 1);
+    Label2 = new QLabel(QStringLiteral("Папка:"), GroupBox1);
+    Label2->setObjectName("Label2");
+    FolderEdit = new QLineEdit(Kept().folder.isEmpty() ? WorkFolder() : Kept().folder, GroupBox1);
+    FolderEdit->setObjectName("FolderEdit");
+    FolderEdit->setAccessibleName(QStringLiteral("Папка отчета"));
+    Label2->setBuddy(FolderEdit);
+    FolderButton = new QPushButton(QStringLiteral("Выбрать..."), GroupBox1);
+    FolderButton->setObjectName("FolderButton");
+    FolderButton->setAccessibleName(QStringLiteral("Выбрать папку отчета"));
+    FolderButton->setAutoDefault(false);
+    auto* folder = new QHBoxLayout;
+    folder->addWidget(FolderEdit, 1);
+    folder->addWidget(FolderButton);
+    grid->addWidget(Label2, 1, 0);
+    grid->addLayout(folder, 1, 1);
     for (std::size_t k = 0; k < kBoxes.size(); ++k) {
         auto* box = new QCheckBox(QString::fromUtf8(kBoxes[k].caption), GroupBox1);
         box->setObjectName(kBoxes[k].name);
@@ -88,7 +108,7 @@ TConfigReportForm::TConfigReportForm(TMainClass* engine, std::shared_ptr<TDataSt
         box->setChecked(Kept().ticks[k]);
         TableBoxes[k] = box;
         const int i = static_cast<int>(k);
-        grid->addWidget(box, 1 + i % 7, i / 7);
+        grid->addWidget(box, 2 + i % 7, i / 7);
     }
     layout->addWidget(GroupBox1);
 
@@ -99,10 +119,12 @@ TConfigReportForm::TConfigReportForm(TMainClass* engine, std::shared_ptr<TDataSt
     Button1->setDefault(true);
     SelectAllButton = new QPushButton(QStringLiteral("*"), this);
     SelectAllButton->setObjectName("SelectAllButton");
-    SelectAllButton->setAccessibleName(QStringLiteral("Отметить все таблицы"));
+    SelectAllButton->setAccessibleName(QStringLiteral("Отметить все"));
+    SelectAllButton->setToolTip(SelectAllButton->accessibleName());
     UnSelectAllButton = new QPushButton(QStringLiteral("-"), this);
     UnSelectAllButton->setObjectName("UnSelectAllButton");
-    UnSelectAllButton->setAccessibleName(QStringLiteral("Снять отметку со всех таблиц"));
+    UnSelectAllButton->setAccessibleName(QStringLiteral("Снять все"));
+    UnSelectAllButton->setToolTip(UnSelectAllButton->accessibleName());
     for (QPushButton* b : {SelectAllButton, UnSelectAllButton}) b->setFixedWidth(40);
     buttons->addWidget(Button1);
     buttons->addStretch();
@@ -134,12 +156,21 @@ TConfigReportForm::TConfigReportForm(TMainClass* engine, std::shared_ptr<TDataSt
     connect(Button1, &QPushButton::clicked, this, &TConfigReportForm::Button1Click);
     connect(SelectAllButton, &QPushButton::clicked, this, &TConfigReportForm::SelectAllButtonClick);
     connect(UnSelectAllButton, &QPushButton::clicked, this, &TConfigReportForm::UnSelectAllButtonClick);
+    connect(FolderButton, &QPushButton::clicked, this, &TConfigReportForm::FolderButtonClick);
 }
 
 TConfigReportForm::~TConfigReportForm() { Remember(); }
 
+QString TConfigReportForm::WorkFolder() const {
+    return engine_ && !engine_->Identity.WorkDir.empty() ? QDir(U(engine_->Identity.WorkDir)).absolutePath()
+                                                          : QDir::currentPath();
+}
+
 void TConfigReportForm::Remember() const {
     Kept().name = ReportNameEdit->text();
+    // The working folder is not kept: the next working folder may be another.
+    const QString folder = FolderEdit->text().trimmed();
+    Kept().folder = folder.isEmpty() || QDir(folder) == QDir(WorkFolder()) ? QString() : folder;
     for (std::size_t k = 0; k < TableBoxes.size(); ++k) Kept().ticks[k] = TableBoxes[k]->isChecked();
 }
 
@@ -156,6 +187,12 @@ void TConfigReportForm::UnSelectAllButtonClick() {
     for (QCheckBox* box : TableBoxes) box->setChecked(false);
 }
 
+void TConfigReportForm::FolderButtonClick() {
+    const QString current = FolderEdit->text().trimmed();
+    const QString chosen = ChooseFolder ? ChooseFolder(current.isEmpty() ? WorkFolder() : current) : QString();
+    if (!chosen.isEmpty()) FolderEdit->setText(QDir::toNativeSeparators(chosen));
+}
+
 void TConfigReportForm::Button1Click() {
     TQtInteraction boxes(this);
     TUserInteraction& ui = ui_ ? *ui_ : boxes;
@@ -167,9 +204,12 @@ void TConfigReportForm::Button1Click() {
         return;
     }
     if (!engine_ || !data_) return;
-    const std::string folder = engine_->Identity.WorkDir.empty() ? QDir::currentPath().toStdString()
-                                                                   : engine_->Identity.WorkDir;
-    const std::string path = report::ReportPath(folder, name);
+    const QString folder = FolderEdit->text().trimmed().isEmpty() ? WorkFolder() : FolderEdit->text().trimmed();
+    if (!QFileInfo(folder).isDir()) {
+        ui.Message("Папка для отчета не найдена: " + S(folder), "Ошибка");
+        return;
+    }
+    const std::string path = report::ReportPath(S(folder), name);
     if (QFileInfo::exists(U(path)) && !ui.Ask("Файл уже существует, перезаписать его?", "Предупреждение")) return;
     Remember();
 
@@ -190,11 +230,13 @@ void TConfigReportForm::Button1Click() {
     }
     std::string error;
     const bool written = report::WriteWorkbook(content, path, error);
-    ProgressBar1->setValue(0);
     if (!written) {
+        ProgressBar1->setValue(0);
         ui.Message(error, "Ошибка");
         return;
     }
+    // Done reads as done, not as a report never started.
+    ProgressBar1->setValue(ProgressBar1->maximum());
     lastReport_ = U(path);
     if (!OpenFile || !OpenFile(lastReport_))
         ui.Message("Отчет записан в файл " + path + ". Откройте его программой, которая читает файлы .xlsx.",

@@ -1,5 +1,5 @@
-// The report window: a name, the tables wanted, and the workbook written to the working
-// folder and handed to the desktop's spreadsheet program.
+// The report window: a name, a folder, the tables wanted, and the workbook written there and
+// handed to the desktop's spreadsheet program.
 #pragma once
 
 #include <QDialog>
@@ -33,12 +33,18 @@ public:
     // Opens the finished workbook; false when nothing could open it. The desktop's default
     // application unless replaced (tests).
     std::function<bool(const QString& path)> OpenFile;
+    // Asks for the report's folder, starting at `current`; empty when cancelled. A folder
+    // dialog unless replaced (tests).
+    std::function<QString(const QString& current)> ChooseFolder;
     // Where the last report was written; empty before the first.
     QString LastReport() const { return lastReport_; }
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* ReportNameEdit = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* FolderEdit = nullptr;  // empty: the working folder
+    QPushButton* FolderButton = nullptr;
     // In the order of the sheets 3-15.
     std::array<QCheckBox*, 13> TableBoxes{};
     QPushButton* Button1 = nullptr;
@@ -51,12 +57,14 @@ public Q_SLOTS:
     void Button1Click();
     void SelectAllButtonClick();
     void UnSelectAllButtonClick();
+    void FolderButtonClick();
 
 protected:
     void done(int result) override;
 
 private:
     void Remember() const;
+    QString WorkFolder() const;
 
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;

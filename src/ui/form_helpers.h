@@ -17,6 +17,10 @@ inline QString U(const char* s) { return QString::fromUtf8(s); }
 inline QString U(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+// Captions every window shares, so that no two windows word them differently.
+inline constexpr const char* kCancelCaption = "Отмена";
+inline constexpr const char* kHelpCaption = "Справка";
+
 template <typename W>
 W* Named(W* w, const QString& name, const QString& accessible = {}) {
     w->setObjectName(name);

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -366,7 +367,7 @@ void TMainForm::BuildMenus() {
         }
         QAction* action = menu->addAction(U(row.caption));
         connect(action, &QAction::triggered, this, [this, &row] { Run([this, &row] { Open(row); }); });
-        items_.push_back({action, row.gate});
+        items_.push_back({action, row.gate, &row});
     }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
@@ -377,6 +378,13 @@ void TMainForm::Open(const TMenuRow& row) {
         return;
     }
     (this->*row.open)();
+}
+
+// A tool button opens its item's window itself: the menu action may still be disabled from
+// the last time its menu was opened, before there were data.
+void TMainForm::OpenItem(const char* caption) {
+    for (const TMenuItem& item : items_)
+        if (item.action->text() == U(caption)) return Open(*item.row);
 }
 
 void TMainForm::Quit() {
@@ -421,9 +429,9 @@ void TMainForm::BuildToolBar() {
                   true);
     bar->addSeparator();
     AddToolButton("AlGroupButton", "Группы, АЛ и СЛ", QStyle::SP_FileDialogDetailedView,
-                  [this] { MenuItem(U("Группы, АЛ и СЛ"))->trigger(); }, true);
+                  [this] { OpenItem("Группы, АЛ и СЛ"); }, true);
     AddToolButton("SimTrunksButton", "Одновременное программирование СЛ", QStyle::SP_FileDialogListView,
-                  [this] { MenuItem(U("Одновременное программирование СЛ"))->trigger(); }, true);
+                  [this] { OpenItem("Одновременное программирование СЛ"); }, true);
 }
 
 void TMainForm::BuildStatusArea() {
@@ -562,7 +570,9 @@ void TMainForm::CopyToSelection(const TTablePanel& panel) {
 
 void TMainForm::ShowExchangeLabels() {
     const TStatus& s = data_->Status;
-    const std::string texts[4] = {s.Name, s.VersionText, s.Serial, s.BillingText};
+    // The exchange's own name need not say which model answers.
+    const std::string version = s.Model.empty() ? s.VersionText : s.VersionText + " (" + s.Model + ")";
+    const std::string texts[4] = {s.Name, version, s.Serial, s.BillingText};
     for (int i = 0; i < 4; ++i) labels_[i]->setText(U(kFilledLabels[i]) + U(texts[i]));
     CentrePanel1();
 }
@@ -629,8 +639,8 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
     if (engine_->Port.IsOpen()) {
         try {
             engine_->ReopenPort();
-        } catch (const ECommError&) {
-            ui_->Message(reopenFailed, "");
+        } catch (const ECommError& e) {
+            ui_->Message(PortOpenFailure(reopenFailed, engine_->Identity.PortName, e.SystemError), "");
             return false;
         }
         return true;
@@ -638,8 +648,8 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
     try {
         engine_->Port.SetPortName(engine_->Identity.PortName);
         engine_->Port.Open(engine_->Identity.PortName);
-    } catch (const ECommError&) {
-        ui_->Message(openFailed, "");
+    } catch (const ECommError& e) {
+        ui_->Message(PortOpenFailure(openFailed, engine_->Identity.PortName, e.SystemError), "");
         return false;
     }
     bool up = false;
@@ -775,13 +785,39 @@ void TMainForm::OpenHelp() {
     };
     for (const QString& place : places) {
         if (QFileInfo::exists(place)) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(place).absoluteFilePath())))
-                ui_->Message("Не удалось открыть файл справки " + QFileInfo(place).absoluteFilePath().toStdString(),
-                             "Ошибка");
+            const QString file = QFileInfo(place).absoluteFilePath();
+            const QUrl url = QUrl::fromLocalFile(file);
+            if (!(options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url))) ShowHelpWindow(file);
             return;
         }
     }
     ui_->Message("Файл справки help.html не найден рядом с программой.", "Ошибка");
+}
+
+// A desktop without a browser still has the help: in a window of the program's own, over
+// the window that asked for it, which may be a modal editor.
+void TMainForm::ShowHelpWindow(const QString& file) {
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (help_ && help_->parentWidget() != owner) delete help_;
+    if (!help_) {
+        help_ = new QDialog(owner, Qt::Window);
+        help_->setObjectName("HelpWindow");
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* browser = new QTextBrowser(help_);
+        browser->setObjectName("HelpBrowser");
+        browser->setAccessibleName(U(kHelpCaption));
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(help_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        help_->resize(760, 600);
+    }
+    auto* browser = help_->findChild<QTextBrowser*>("HelpBrowser");
+    browser->setSource(QUrl::fromLocalFile(file));
+    help_->setWindowTitle(browser->documentTitle().isEmpty() ? U(kHelpCaption) : browser->documentTitle());
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

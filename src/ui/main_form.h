@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QUrl;
 
 namespace stanset {
 
@@ -49,6 +51,8 @@ struct TMainFormOptions {
     std::function<int()> chooseStart;
     // Answers the open (save false) and save (save true) dialogs; an empty name is a cancel.
     std::function<QString(const QString& title, bool save)> chooseFile;
+    // Hands a file to the desktop's viewer; false when none took it. Null: the desktop's.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 // One table-selection panel: sixteen boxes in the order of the engine's changed flags.
@@ -112,6 +116,7 @@ private:
     struct TMenuItem {
         QAction* action;
         TItemGate gate;
+        const TMenuRow* row;
     };
 
     void Run(const std::function<void()>& handler);
@@ -134,6 +139,7 @@ private:
     void CentrePanel1();
     QString AskFileName(const QString& title, bool save);
     void Open(const TMenuRow& row);
+    void OpenItem(const char* caption);
     void Quit();
     void OpenOptions();
     void ShowAbout();
@@ -143,6 +149,7 @@ private:
     void OpenTimeSettings();
     void OpenIntercoms();
     void OpenHelp();
+    void ShowHelpWindow(const QString& file);
     void FormClose();
 
     TMainFormOptions options_;
@@ -167,6 +174,7 @@ private:
     std::vector<TMenuItem> items_;
     std::vector<QMenu*> menus_;
     std::vector<QAction*> readyTools_;
+    QPointer<QDialog> help_;  // the program's own help window, when the desktop has no viewer
 };
 
 }  // namespace stanset

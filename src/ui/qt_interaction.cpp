@@ -6,6 +6,7 @@
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
+#include "ui/form_helpers.h"
 #include "ui/main_form.h"
 
 #if __has_include("engine/ats_time_form.h")
@@ -40,6 +41,8 @@ bool TQtInteraction::Ask(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromStdString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Ok);
+    // Worded here, not by Qt's translations, which may not be installed.
+    box.button(QMessageBox::Cancel)->setText(U(kCancelCaption));
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -29,10 +29,15 @@ TEST(EngineStartUp, OptionsFileCases) {
     struct Case {
         const char* name;
         const char* contents;  // nullptr: no file
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"missing", nullptr, "Исключение! Непонятная ошибка при открытии СОМ-порта.  Проверьте номер СОМ-порта. (1)"},
-        {"two bytes", "\x07\x01", "Исключение! Непонятная ошибка при открытии СОМ-порта. Проверьте номер СОМ-порта."},
+        // The device tried, on a line of its own.
+        {"missing", nullptr,
+         "Исключение! Непонятная ошибка при открытии СОМ-порта.  Проверьте номер СОМ-порта. (1)\n"
+         "Устройство /dev/stanset-no-such-port: нет такого устройства."},
+        {"two bytes", "\x07\x01",
+         "Исключение! Непонятная ошибка при открытии СОМ-порта. Проверьте номер СОМ-порта.\n"
+         "Устройство /dev/stanset-no-such-port: нет такого устройства."},
         {"three bytes", "\x07\x01\x01", "Ошибочный формат файла(размер!=2)."},
     };
     for (const auto& c : cases) {

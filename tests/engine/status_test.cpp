@@ -94,11 +94,11 @@ TEST(VersionFlags, FollowModelAndFirmware) {
 
 TEST(Billing, FillTextAndAnEmptyBuffer) {
     bool ok = false;
-    EXPECT_EQ(BillingFillText(90, 10000, ok), "90 из 10000. Cвободно 99,10%");
+    EXPECT_EQ(BillingFillText(90, 10000, ok), "90 из 10000. Свободно 99,10%");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(BillingFillText(2345, 10000, ok), "2345 из 10000. Cвободно 76,60%");
-    EXPECT_EQ(BillingFillText(0, 500, ok), "0 из 500. Cвободно 100,00%");
-    EXPECT_EQ(BillingFillText(5, 0, ok), "5 из 0. Cвободно 0,00%");
+    EXPECT_EQ(BillingFillText(2345, 10000, ok), "2345 из 10000. Свободно 76,60%");
+    EXPECT_EQ(BillingFillText(0, 500, ok), "0 из 500. Свободно 100,00%");
+    EXPECT_EQ(BillingFillText(5, 0, ok), "5 из 0. Свободно 0,00%");
     EXPECT_FALSE(ok);
 }
 

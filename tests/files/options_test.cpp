@@ -53,17 +53,17 @@ TEST(Options, AcceptedEntriesSetThePortAndWriteExactlyTwoBytes) {
 }
 
 TEST(Options, RefusedEntriesChangeNothing) {
-    const std::string latinM = "Некорректный номер СОM-порта.";
-    const std::string cyrillicM = "Некорректный номер СОм-порта.";
+    const std::string capitalM = "Некорректный номер СОМ-порта.";
+    const std::string smallM = "Некорректный номер СОм-порта.";
     struct Case {
         const char* typed;
         const std::string& message;
     } cases[] = {
-        {"COM", latinM},   {"COM123", latinM}, {"", latinM},   {"COM1234567", latinM},
-        {"com1", cyrillicM}, {"СОМ1", cyrillicM},  // Cyrillic letters: four characters, wrong prefix
-        {"COM0", latinM},  {"COM00", latinM},  {"COM-0", latinM},
-        {"COMx", latinM},  {"COM-", latinM},   {"COM+", latinM}, {"COM 1", latinM}, {"COM1 ", latinM},
-        {"COM$F", latinM},
+        {"COM", capitalM},  {"COM123", capitalM}, {"", capitalM},     {"COM1234567", capitalM},
+        {"com1", smallM},   {"СОМ1", smallM},  // Cyrillic letters: four characters, wrong prefix
+        {"COM0", capitalM}, {"COM00", capitalM},  {"COM-0", capitalM},
+        {"COMx", capitalM}, {"COM-", capitalM},   {"COM+", capitalM}, {"COM 1", capitalM}, {"COM1 ", capitalM},
+        {"COM$F", capitalM},
     };
     for (const auto& c : cases) {
         testing::TempDir tmp;

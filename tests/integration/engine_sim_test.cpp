@@ -67,7 +67,7 @@ TEST_F(EngineSimTest, ReadAllOfTheFullSample) {
     EXPECT_EQ(st.VersionText, "VX 7.7 / 24,7");
     EXPECT_EQ(st.Name, "Офис Велетон");
     EXPECT_EQ(st.Serial, "1742");
-    EXPECT_EQ(st.BillingText, "337 из 10000. Cвободно 96,60%");
+    EXPECT_EQ(st.BillingText, "337 из 10000. Свободно 96,60%");
     EXPECT_EQ(st.LineCount, 150);
     EXPECT_EQ(st.UnitsText, "");
     ASSERT_TRUE(engine_->VersionFlags);

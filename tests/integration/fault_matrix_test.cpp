@@ -161,7 +161,7 @@ const Table kTables[] = {
      [](const ModelCopy& a, const ModelCopy& b) { return SameTied(a.Conferences, b.Conferences); }, ReadConferences},
     {"Directions", kTabDirections, &TDataStream::SelDirections, &TMainClass::Directions,
      [](int i) { return Indexed(0x44, i); }, 0x44, -1, 25, 25,
-     "Не могу прочитать таблицы наведения. Выход по time-out", "Не могу записать таблици наведения, нет связи с АТС.",
+     "Не могу прочитать таблицы наведения. Выход по time-out", "Не могу записать таблицы наведения, нет связи с АТС.",
      [](const ModelCopy& a, const ModelCopy& b) { return a.Directions.Tables == b.Directions.Tables; }, ReadDirectionTables},
     {"Groups", kTabGroups, &TDataStream::SelGroups, &TMainClass::Groups,
      [](int i) { return Indexed(0x50, i); }, 0x50, -1, 10, 10,

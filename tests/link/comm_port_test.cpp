@@ -198,5 +198,28 @@ TEST(CommPort, ComNamesMapToDevices) {
     EXPECT_EQ(DevicePathForPort("COM0"), "COM0");
 }
 
+// A port that will not open is reported with the device tried and, where known, why.
+TEST(CommPort, OpenFailureNamesTheDevice) {
+    struct Case {
+        const char* port;
+        int error;
+        std::string expected;
+    } cases[] = {
+        {"COM200", EACCES, "M\nУстройство /dev/ttyS199: нет прав доступа (группа dialout)."},
+        {"/dev/pts/7", EBUSY, "M\nУстройство /dev/pts/7: занято другой программой."},
+        {"/dev/pts/7", EIO, "M\nУстройство /dev/pts/7."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PortOpenFailure("M", c.port, c.error), c.expected) << c.port;
+    // The real thing: the device named and the reason.
+    TCommPort port;
+    try {
+        port.Open("/dev/stanset-no-such-port");
+        FAIL() << "opened";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(PortOpenFailure("M", "/dev/stanset-no-such-port", e.SystemError),
+                  "M\nУстройство /dev/stanset-no-such-port: нет такого устройства.");
+    }
+}
+
 }  // namespace
 }  // namespace stanset

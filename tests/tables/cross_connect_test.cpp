@@ -48,7 +48,7 @@ TEST_F(Cross, LinesOfOneGroupKeepTheCallStringAndTheirClosedTrunks) {
     EXPECT_EQ(Name(203), "Склад");
     for (TTableIndex t : {kTabLines, kTabGroups, kTabProgNumbers}) EXPECT_TRUE(s.engine->Changed[t]) << t;
     // The lists show the new places.
-    const auto items = CrossItems(*s.data, names, TCrossMode::Lines);
+    const auto items = CrossItems(*s.engine, *s.data, names, TCrossMode::Lines);
     const auto it = std::find_if(items.begin(), items.end(), [](const TCrossItem& i) { return i.Number == 205; });
     ASSERT_NE(it, items.end());
     EXPECT_EQ(it->Text, "205  (" + pn203 + ") Касса");

@@ -168,7 +168,7 @@ TEST(DirectionsSim, ATimeOutClearsTheSlotsAndARefusedWriteIsReported) {
 
     sim.exchange->SetFaults({.refuseWrites = -1});
     EXPECT_EQ(sim.WriteAll(), -1);
-    EXPECT_TRUE(sim.ui.Showed("Не могу записать таблици наведения, нет связи с АТС."));
+    EXPECT_TRUE(sim.ui.Showed("Не могу записать таблицы наведения, нет связи с АТС."));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every window of the program, walked as a screen reader sees it: each control a person
 // operates must have a name to be spoken. The main window runs on a simulated exchange and
 // opens every other window from its own menu items, so a window added to the menu is walked
-// without a change here.
+// without a change here. The same walk hears every caption in one language: Russian words
+// in Cyrillic letters only, and the program's own word for cancel.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -11,6 +12,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -113,16 +117,37 @@ QString Describe(const QObject* o) {
     return name;
 }
 
+// The first word of `text` that mixes Latin and Cyrillic letters, or a caption the program
+// words in Russian; empty when the text is sound.
+QString ForeignWord(const QString& text) {
+    static const QStringList kEnglishOrOdd = {"Help", "Cancel", QString::fromUtf8("Отменить")};
+    if (kEnglishOrOdd.contains(text.trimmed())) return text.trimmed();
+    static const QRegularExpression kWord(QString::fromUtf8("[A-Za-zА-Яа-яЁё]+"));
+    static const QRegularExpression kLatin("[A-Za-z]"), kCyrillic(QString::fromUtf8("[А-Яа-яЁё]"));
+    for (auto it = kWord.globalMatch(text); it.hasNext();) {
+        const QString word = it.next().captured();
+        if (word.contains(kLatin) && word.contains(kCyrillic)) return word;
+    }
+    return {};
+}
+
 // The controls of every window walked, and those without a name (or a state not reached).
 struct Walk {
     QStringList unnamed;
+    QStringList foreign;  // captions in the wrong language or alphabet
     QStringList windows;
     int controls = 0;
 
     // `window` as it stands now; `where` names it and its state in the failures.
     void Check(QWidget* window, const QString& where) {
         windows << where;
+        Language(window->windowTitle(), where, "the title");
         for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisibleTo(window)) {
+                if (auto* b = qobject_cast<QAbstractButton*>(w)) Language(b->text(), where, Describe(b));
+                if (auto* l = qobject_cast<QLabel*>(w)) Language(l->text(), where, Describe(l));
+                if (auto* g = qobject_cast<QGroupBox*>(w)) Language(g->title(), where, Describe(g));
+            }
             if (!w->isVisibleTo(window) || !Operated(w) || Part(w, window) || w->window() != window) continue;
             ++controls;
             if (SpokenName(w).isEmpty()) Fail(where, Describe(w));
@@ -141,6 +166,11 @@ struct Walk {
                                     (i < actions.size() ? " (" + Describe(actions[i]) + ")" : QString()));
             }
         }
+    }
+    void Language(const QString& text, const QString& where, const QString& what) {
+        const QString word = ForeignWord(text);
+        const QString line = where + ": " + what + " \"" + word + "\"";
+        if (!word.isEmpty() && !foreign.contains(line)) foreign << line;
     }
     // A state the walk brings about that did not come.
     void Expect(bool reached, const QString& where, const QString& what) {
@@ -313,6 +343,7 @@ private slots:
                     "question box", "its window");
         QVERIFY(walk.controls >= 5);
         QVERIFY2(walk.unnamed.isEmpty(), qPrintable(walk.unnamed.join('\n')));
+        QVERIFY2(walk.foreign.isEmpty(), qPrintable(walk.foreign.join('\n')));
     }
 
     void everyWindow_data() {
@@ -352,6 +383,8 @@ private slots:
         }
         qInfo().noquote() << model << "windows walked:" << walk.windows.size() << "controls:" << walk.controls;
         QVERIFY2(walk.unnamed.isEmpty(), qPrintable("without a name:\n" + walk.unnamed.join('\n')));
+        // One language: Russian captions, one word for cancel, Cyrillic words in Cyrillic.
+        QVERIFY2(walk.foreign.isEmpty(), qPrintable("foreign captions:\n" + walk.foreign.join('\n')));
     }
 };
 

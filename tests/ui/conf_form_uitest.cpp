@@ -57,7 +57,7 @@ void ConfFormTest::controlsAndTheirNames() {
     QCOMPARE(f.N1->text(), U("Удалить АЛ из конференции"));
     QCOMPARE(f.N2->text(), U("Добавить АЛ в выбранную конференцию"));
     QCOMPARE(f.SetNameButton->text(), U("OK"));
-    QCOMPARE(f.ESCButton->text(), U("Отменить"));
+    QCOMPARE(f.ESCButton->text(), U("Отмена"));
     for (const char* name : {"ListBox1", "ListBox2", "ListBox3", "SetNameEdit"}) {
         auto* control = f.findChild<QWidget*>(name);
         QVERIFY2(control && !control->accessibleName().isEmpty(), name);
@@ -129,7 +129,7 @@ void ConfFormTest::namesFromThePanel() {
     QCOMPARE(f.ListBox1->item(1)->text(), U("1  Сбыт"));
     QCOMPARE(s.data->NamesList->NameOf(TNameFile(TNameKind::Conferences), 1), std::string("Сбыт"));
 
-    // Escape and "Отменить" drop what was typed.
+    // Escape and "Отмена" drop what was typed.
     f.SetNameClick();
     f.SetNameEdit->setText(U("Склад"));
     QTest::keyClick(f.SetNameEdit, Qt::Key_Escape);

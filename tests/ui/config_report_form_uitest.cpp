@@ -1,5 +1,6 @@
 // The report window through its controls, on the full sample loaded from a file.
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void emptyOrUnusableNameIsRefused();
     void starAndMinusTickAndUntickAllThirteen();
     void reportIsWrittenOpenedAndNotOverwrittenUnasked();
+    void reportGoesToTheFolderChosenAndKept();
     void screenshots();
 };
 
@@ -73,6 +75,9 @@ void ConfigReportFormTest::starAndMinusTickAndUntickAllThirteen() {
     Click(w.form.SelectAllButton);
     for (QCheckBox* box : w.form.TableBoxes) QVERIFY(box->isChecked());
     QCOMPARE(w.form.findChild<QCheckBox*>("BWListCheckBox"), w.form.TableBoxes[12]);
+    // Spoken as what they do, not as their symbols.
+    QCOMPARE(w.form.SelectAllButton->accessibleName(), QString::fromUtf8("Отметить все"));
+    QCOMPARE(w.form.UnSelectAllButton->accessibleName(), QString::fromUtf8("Снять все"));
 }
 
 void ConfigReportFormTest::reportIsWrittenOpenedAndNotOverwrittenUnasked() {
@@ -87,7 +92,7 @@ void ConfigReportFormTest::reportIsWrittenOpenedAndNotOverwrittenUnasked() {
         Click(w.form.Button1);
         QVERIFY2(s.ui.Messages.empty(), s.ui.Messages.empty() ? "" : s.ui.Messages[0].first.c_str());
         QCOMPARE(w.opened, QStringList{QString::fromStdString(path)});
-        QCOMPARE(w.form.ProgressBar1->value(), 0);
+        QCOMPARE(w.form.ProgressBar1->value(), w.form.ProgressBar1->maximum());  // finished
         const testing::XlsxBook book(path);
         QCOMPARE(book.SheetNames.size(), std::size_t{15});
         QCOMPARE(book.Cell(2, "A1"), std::string("     УСТАНОВКИ АЛ"));
@@ -113,6 +118,38 @@ void ConfigReportFormTest::reportIsWrittenOpenedAndNotOverwrittenUnasked() {
     QVERIFY(again.form.TableBoxes[1]->isChecked() && !again.form.TableBoxes[2]->isChecked());
     Click(again.form.SelectAllButton);
     again.form.ReportNameEdit->setText("report");
+}
+
+void ConfigReportFormTest::reportGoesToTheFolderChosenAndKept() {
+    testing::SampleConfig s;
+    QVERIFY(s.loaded);
+    const fs::path elsewhere = fs::path(s.dir.Path()) / "отчеты";
+    {
+        Window w(s);
+        QCOMPARE(QDir(w.form.FolderEdit->text()), QDir(QString::fromStdString(s.dir.Path())));
+        w.form.FolderEdit->setText(QString::fromStdString(elsewhere.string()));
+        Click(w.form.Button1);  // not there yet
+        QCOMPARE(s.ui.Messages.size(), std::size_t{1});
+        QCOMPARE(s.ui.Messages[0].second, std::string("Ошибка"));
+        QVERIFY(w.opened.isEmpty());
+
+        fs::create_directory(elsewhere);
+        QString asked;
+        w.form.ChooseFolder = [&](const QString& current) {
+            asked = current;
+            return QString::fromStdString(elsewhere.string());
+        };
+        w.form.FolderEdit->clear();
+        Click(w.form.FolderButton);
+        QCOMPARE(QDir(asked), QDir(QString::fromStdString(s.dir.Path())));  // starts at the working folder
+        Click(w.form.Button1);
+        QCOMPARE(w.opened, QStringList{QString::fromStdString((elsewhere / "report.xlsx").string())});
+        QVERIFY(!fs::exists(fs::path(s.dir.Path()) / "report.xlsx"));
+    }
+    // Kept for the next opening; the working folder again is not kept.
+    Window again(s);
+    QCOMPARE(again.form.FolderEdit->text(), QString::fromStdString(elsewhere.string()));
+    again.form.FolderEdit->setText(QString::fromStdString(s.dir.Path()));
 }
 
 // A picture of the window for a person to look at: scripts/screenshots-forms.sh.

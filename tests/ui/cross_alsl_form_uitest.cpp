@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "link/codecs.h"
 #include "support/sample_config.h"
 #include "tables/features/program_numbers.h"
 #include "tables/lines/cross_alsl_form.h"
@@ -50,6 +51,8 @@ class CrossALSLFormTest : public QObject {
     Q_OBJECT
 private slots:
     void controlsAndModes();
+    void namesFollowTheModelsNumbering_data();
+    void namesFollowTheModelsNumbering();
     void exchangingReachesTheTables();
     void refusalsAreShownAndChangeNothing();
     void screenshots();
@@ -85,6 +88,33 @@ void CrossALSLFormTest::controlsAndModes() {
     f.show();
     QVERIFY(f.LinesRadio->isChecked());
     QCOMPARE(f.GroupBox1->title(), U("АЛ 1"));
+}
+
+void CrossALSLFormTest::namesFollowTheModelsNumbering_data() {
+    QTest::addColumn<QString>("model");
+    QTest::newRow("KVT700-1") << "KVT700-1";
+    QTest::newRow("RD16") << "RD16";  // 210 is line index 9 there, not 11
+}
+
+// Each item bears the name the line panel shows for its port, in both modes.
+void CrossALSLFormTest::namesFollowTheModelsNumbering() {
+    QFETCH(QString, model);
+    SampleConfig s({model.toStdString(), "24,7"});
+    QVERIFY(s.loaded);
+    const TNameFile ports(TNameKind::Ports);
+    for (int i = 0; i < 64; ++i) s.data->NamesList->StoreName(ports, i, "Порт" + std::to_string(i));
+    Window w(s);
+    for (QRadioButton* mode : {w.form.LinesRadio, w.form.TrunksRadio}) {
+        mode->click();
+        QVERIFY(w.form.ListBox1->count() > 0);
+        for (int r = 0; r < w.form.ListBox1->count(); ++r) {
+            const QListWidgetItem* item = w.form.ListBox1->item(r);
+            const int number = item->data(Qt::UserRole).toInt();
+            const int index = NumberToLineIndex(std::to_string(number), model.toStdString()) - 1;
+            QVERIFY2(item->text().endsWith(U(" " + s.data->NamesList->NameOf(ports, index))),
+                     qPrintable(item->text()));
+        }
+    }
 }
 
 void CrossALSLFormTest::exchangingReachesTheTables() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -71,6 +72,10 @@ struct Bench {
         options.ui = &ui;
         options.chooseStart = [choice] { return choice; };
         options.chooseFile = [this](const QString&, bool) { return files.isEmpty() ? QString() : files.takeFirst(); };
+        options.openUrl = [this](const QUrl& url) {
+            handedToDesktop << url;
+            return desktopViewer;
+        };
         form = std::make_unique<TMainForm>(std::move(options));
         form->show();
         form->FormShow();
@@ -113,6 +118,12 @@ struct Bench {
             if (panel->isVisible() && !panel->text().isEmpty()) texts << panel->text();
         return texts;
     }
+    // A port message followed by the device it tried.
+    bool ShowedWithDevice(const std::string& text, const std::string& device) const {
+        for (const auto& [t, c] : ui.Messages)
+            if (t.rfind(text + "\nУстройство " + device, 0) == 0) return true;
+        return false;
+    }
     std::string Dat(const char* name) const { return (fs::path(dir.Path()) / "dat" / name).string(); }
 
     testing::TempDir dir;
@@ -120,6 +131,8 @@ struct Bench {
     std::unique_ptr<sim::Simulator> exchange;
     std::unique_ptr<TMainForm> form;
     QStringList files;
+    bool desktopViewer = true;
+    QList<QUrl> handedToDesktop;
 };
 
 const std::vector<bool> kNone(kTableCount, false);
@@ -179,6 +192,27 @@ private slots:
         QVERIFY(b.ItemEnabled("     Помощь", "О программе"));
     }
 
+    void helpOpensWithOrWithoutADesktopViewer() {
+        Bench b(0);
+        QAction* help = b.form->MenuItem(QString::fromUtf8("Справка"));
+        help->trigger();
+        QCOMPARE(b.handedToDesktop.size(), 1);
+        QVERIFY(b.handedToDesktop[0].toLocalFile().endsWith("help.html"));
+        QVERIFY(!b.form->findChild<QDialog*>("HelpWindow"));
+
+        b.desktopViewer = false;
+        help->trigger();
+        help->trigger();  // the same window again
+        QVERIFY(b.ui.Messages.empty());
+        const auto windows = b.form->findChildren<QDialog*>("HelpWindow");
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows[0]->isVisible());
+        QVERIFY(windows[0]->findChild<QTextBrowser*>("HelpBrowser")->toPlainText().contains(QString::fromUtf8("Подключение")));
+        // A picture for a person to look at: STANSET_FORM_SHOTS names a folder.
+        if (const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS"); !shots.isEmpty())
+            QVERIFY(windows[0]->grab().save(shots + "/help-window.png"));
+    }
+
     // Status tips (of tool buttons as of menu items) come and go beside the port, never over it.
     void statusBarKeepsThePortWhateverIsHovered() {
         Bench b(1);
@@ -206,7 +240,9 @@ private slots:
         QVERIFY(!s.Name.empty() && !s.BillingText.empty());
         QVERIFY(b.form->Engine()->Ready);
         QCOMPARE(b.Label(1), QString::fromUtf8("Название АТС : ") + QString::fromStdString(s.Name));
-        QCOMPARE(b.Label(2), QString::fromUtf8("Версия рабочей программы: ") + QString::fromStdString(s.VersionText));
+        // The model the program talks to, beside the firmware.
+        QCOMPARE(b.Label(2), QString::fromUtf8("Версия рабочей программы: ") + QString::fromStdString(s.VersionText) +
+                                 QString::fromUtf8(" (KVT700-1)"));
         QCOMPARE(b.Label(3), QString::fromUtf8("Заводской номер : ") + QString::fromStdString(s.Serial));
         QCOMPARE(b.Label(4),
                  QString::fromUtf8("Буфер тарификации соединений. Заполнено ") + QString::fromStdString(s.BillingText));
@@ -268,15 +304,18 @@ private slots:
     // The program stays when the port cannot be opened: the edits held are not lost.
     void lostPortKeepsTheWindow() {
         Bench b(0);
+        const std::string device = b.exchange->SlavePath();
         b.exchange.reset();  // the device goes with it
         const TTablePanel& p = b.form->ReadFromATSPanel();
         b.form->ReadFromATSClick();
         p.Run->click();
-        QVERIFY(b.Showed("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и не "
-                         "открыт-ли он другой программой. (3)."));
+        QVERIFY(b.ShowedWithDevice("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и "
+                                   "не открыт-ли он другой программой. (3).",
+                                   device));
         p.Run->click();  // the port is closed now
-        QVERIFY(b.Showed("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и не "
-                         "открыт-ли он другой программой. (2)"));
+        QVERIFY(b.ShowedWithDevice("Исключение! Возникла проблема при открытии СОМ-порта. Проверьте номер СОМ-порта и "
+                                   "не открыт-ли он другой программой. (2)",
+                                   device));
         QVERIFY(p.Panel->isVisible());
         QVERIFY(b.form->isVisible());
         QVERIFY(b.form->Engine()->Ready);
@@ -287,7 +326,7 @@ private slots:
         QVERIFY(b.Showed("Не отмечено ни одной таблицы или АТС сменили во время работы с программой", "Предупреждение"));
         Bench::Tick(w, {kTabLines});
         w.Run->click();
-        QVERIFY(b.Showed("Исключение! Какая-то проблема при открытии СОМ-порта.(2)"));
+        QVERIFY(b.ShowedWithDevice("Исключение! Какая-то проблема при открытии СОМ-порта.(2)", device));
         QVERIFY(w.Panel->isVisible());
     }
 
@@ -466,6 +505,28 @@ private slots:
         QCOMPARE(b.form->Model()->GroupBooks[0].Numbers[19], std::string("1019"));
         QCOMPARE(b.form->Model()->GroupBooks[3].Numbers[0], std::string("1300"));
         QCOMPARE(b.form->Model()->BWBook.Numbers[59], std::string("66#"));
+    }
+
+    // Started on a file, the lines menu opened while there were no data: once read, the
+    // tool buttons still open their windows.
+    void toolButtonsOpenTheirWindowsAfterTheMenuWasOpenedEmpty() {
+        Bench b(1);
+        QVERIFY(!b.ItemEnabled("АЛ и СЛ        ", "Группы, АЛ и СЛ"));
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QVERIFY(b.form->Engine()->Ready);
+        for (const char* name : {"AlGroupButton", "SimTrunksButton"}) {
+            QString opened;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* window = QApplication::activeModalWidget()) {
+                    opened = window->objectName();
+                    window->close();
+                }
+            });
+            b.Tool(name)->trigger();
+            QVERIFY2(!opened.isEmpty(), name);
+        }
+        QVERIFY(b.ui.Messages.empty());
     }
 
     void saveThroughThePanel() {

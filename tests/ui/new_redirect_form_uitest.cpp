@@ -80,8 +80,8 @@ void NewRedirectFormTest::theMatrixOfEachModel() {
             auto* control = f.findChild<QWidget*>(name);
             QVERIFY2(control && !control->accessibleName().isEmpty(), name);
         }
-        QCOMPARE(f.HelpButton->text(), QString("Help"));
-        QCOMPARE(f.CancelButton->text(), QString("Cancel"));
+        QCOMPARE(f.HelpButton->text(), U("Справка"));
+        QCOMPARE(f.CancelButton->text(), U("Отмена"));
         QCOMPARE(f.OKButton->text(), QString("OK"));
     }
 }

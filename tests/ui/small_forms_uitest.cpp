@@ -19,6 +19,7 @@
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
 #include "files/options_form.h"
+#include "link/comm_port.h"
 #include "simulator.h"
 #include "support/fake_line.h"
 #include "support/recording_ui.h"
@@ -72,6 +73,8 @@ private slots:
     void options_data();
     void options();
     void optionsReopenShowsPortInUse();
+    void optionsShowTheDevice_data();
+    void optionsShowTheDevice();
     void constructorSecondUnitAndModelSwitch();
     void constructorForgetsBoardsOfAnotherModel();
     void clearingSkipsWhatTheFirmwareLacks();
@@ -87,8 +90,8 @@ void SmallFormsTest::options_data() {
     QTest::addColumn<QString>("portName");
     QTest::addColumn<int>("stored");      // the byte in the file, -1: file unchanged
 
-    // "СО" is Cyrillic in the messages; the third letter is a Latin M or a Cyrillic м.
-    const QString badNumber = U("Некорректный номер СОM-порта.");
+    // Told apart by the case of the last letter of "СОМ".
+    const QString badNumber = U("Некорректный номер СОМ-порта.");
     QTest::newRow("COM0") << "COM0" << false << badNumber << "COM1" << -1;
     QTest::newRow("COM123") << "COM123" << false << badNumber << "COM1" << -1;
     QTest::newRow("COM") << "COM" << false << badNumber << "COM1" << -1;
@@ -149,6 +152,45 @@ void SmallFormsTest::optionsReopenShowsPortInUse() {
     form.show();
     QCOMPARE(form.NComLabel->text(), QString("COM3"));
     QCOMPARE(form.OptComComboBox->currentText(), QString());
+}
+
+void SmallFormsTest::optionsShowTheDevice_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("device");  // the device shown
+    QTest::addColumn<QString>("offered"); // the combo's text on opening
+    const QString com200 = DevicePathForPort("COM200") == "/dev/ttyUSB199" ? "/dev/ttyUSB199" : "/dev/ttyS199";
+    QTest::newRow("COM200") << "COM200" << com200 << QString();
+    QTest::newRow("--device") << "/dev/pts/42" << "/dev/pts/42" << "/dev/pts/42";
+}
+
+// The device a port stands for is shown; a device given on the command line is the port in
+// use and is offered, and accepting it keeps it without touching the options file.
+void SmallFormsTest::optionsShowTheDevice() {
+    QFETCH(QString, port);
+    QFETCH(QString, device);
+    QFETCH(QString, offered);
+    LineEngine e;
+    e.engine->Identity.PortName = port.toStdString();
+    const auto cfg = std::filesystem::path(e.dir.Path()) / "Stanset_M.cfg";
+    const std::string before = FileBytes(cfg);
+    TOptionsForm form(e.engine.get(), e.data);
+    RecordingUI ui;
+    form.SetInteraction(&ui);
+    form.show();
+    QCOMPARE(form.NComLabel->text(), port);
+    QCOMPARE(form.DeviceLabel->text(), device);
+    QCOMPARE(form.DeviceLabel->isVisible(), device != port);  // a device path is not said twice
+    QCOMPARE(form.OptComComboBox->currentText(), offered);
+    if (offered.isEmpty()) return;
+    QCOMPARE(form.OptComComboBox->itemText(0), offered);
+    form.SetOptions->click();
+    QVERIFY(ui.Messages.empty());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(QString::fromStdString(e.engine->Identity.PortName), port);
+    QCOMPARE(FileBytes(cfg), before);
+    form.show();  // offered once
+    QCOMPARE(form.OptComComboBox->findText(offered), 0);
+    QCOMPARE(form.OptComComboBox->count(), 17);
 }
 
 void SmallFormsTest::constructorSecondUnitAndModelSwitch() {
@@ -274,7 +316,7 @@ void SmallFormsTest::compositionAfterRead() {
 
     TATSComplectForm form(&engine, data);
     form.show();
-    QCOMPARE(form.windowTitle(), U("Cостав АТС"));
+    QCOMPARE(form.windowTitle(), U("Состав АТС"));
     QCOMPARE(Cell(form.StringGrid1, 0, 1), U("Тип платы"));
     QCOMPARE(Cell(form.StringGrid1, 15, 0), QString("14"));
     QCOMPARE(form.StringGrid1->columnWidth(0), 30);

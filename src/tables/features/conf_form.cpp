@@ -67,7 +67,7 @@ TConfForm::TConfForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWid
     SetNameEdit->installEventFilter(this);
     SetNameButton = Named(new QPushButton(U("OK")), "SetNameButton");
     SetNameButton->setAutoDefault(false);
-    ESCButton = Named(new QPushButton(U("Отменить")), "ESCButton");
+    ESCButton = Named(new QPushButton(U(kCancelCaption)), "ESCButton");
     ESCButton->setAutoDefault(false);
     auto* panel = new QHBoxLayout(SetNamePanel);
     panel->addWidget(SetNameEdit, 1);

@@ -44,8 +44,8 @@ TNewRedirectForm::TNewRedirectForm(TMainClass* engine, std::shared_ptr<TDataStre
     AdvEdit->hide();
     AdvEdit->installEventFilter(this);
 
-    HelpButton = Named(new QPushButton(U("Help")), "HelpButton");
-    CancelButton = Named(new QPushButton(U("Cancel")), "CancelButton");
+    HelpButton = Named(new QPushButton(U(kHelpCaption)), "HelpButton");
+    CancelButton = Named(new QPushButton(U(kCancelCaption)), "CancelButton");
     OKButton = Named(new QPushButton(U("OK")), "OKButton");
     for (QPushButton* b : {HelpButton, CancelButton, OKButton}) b->setAutoDefault(false);
 

@@ -33,7 +33,7 @@ public:
 
     // Where the window's messages go; null (the default) shows message boxes.
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
-    // The folder that was current at start; "Help" makes it current again.
+    // The folder that was current at start; "Справка" makes it current again.
     void SetStartFolder(const QString& folder) { startFolder_ = folder; }
     std::function<void()> OpenHelp;
 

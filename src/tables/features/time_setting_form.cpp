@@ -66,12 +66,12 @@ TTimeSettingForm::TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStre
     Button6->setAccessibleName(U("Уменьшить параметр на шаг"));
     Button5 = Button("Button5", "+");
     Button5->setAccessibleName(U("Увеличить параметр на шаг"));
-    HelpButton = Button("HelpButton", "Help");
+    HelpButton = Button("HelpButton", U(kHelpCaption));
     auto* steps = new QHBoxLayout(GroupBox1);
     steps->addWidget(Button6);
     steps->addWidget(Button5);
     steps->addWidget(HelpButton);
-    CancelButton = Button("CancelButton", "Cancel");
+    CancelButton = Button("CancelButton", U(kCancelCaption));
     OKButton = Button("OKButton", "OK");
     QFont bold = OKButton->font();
     bold.setBold(true);

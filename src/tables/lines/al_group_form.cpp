@@ -418,7 +418,7 @@ void TAlGroupForm::BuildGroupPanel() {
     intercept->addWidget(listBox("GR_AddingGroupBox", U("Список групп для добавления"), GR_AllGroupForAddingListBox));
 
     Button4 = Button("Button4", U("Внести данные"));
-    Button1 = Button("Button1", U("Отменить"));
+    Button1 = Button("Button1", U(kCancelCaption));
     connect(Button4, &QPushButton::clicked, this, &TAlGroupForm::Button4Click);
     connect(Button1, &QPushButton::clicked, this, &TAlGroupForm::Button1Click);
 
@@ -530,7 +530,7 @@ void TAlGroupForm::BuildLinePanel() {
     trunkGrid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     Button2 = Button("Button2", U("Внести данные"));
-    Button6 = Button("Button6", U("Отмена"));
+    Button6 = Button("Button6", U(kCancelCaption));
     connect(Button2, &QPushButton::clicked, this, &TAlGroupForm::Button2Click);
     connect(Button6, &QPushButton::clicked, this, &TAlGroupForm::Button6Click);
 
@@ -614,7 +614,7 @@ void TAlGroupForm::BuildTrunkPanel() {
     dirRow->addStretch();
 
     Button3 = Button("Button3", U("Внести данные"));
-    Button7 = Button("Button7", U("Отменить"));
+    Button7 = Button("Button7", U(kCancelCaption));
     connect(Button3, &QPushButton::clicked, this, &TAlGroupForm::Button3Click);
     connect(Button7, &QPushButton::clicked, this, &TAlGroupForm::Button7Click);
 

@@ -112,7 +112,7 @@ public:
     QMenu* AdditionalInterceptPopupMenu = nullptr;  // on the intercept list
     QAction* DeleteGroup = nullptr;
     QPushButton* Button4 = nullptr;  // "Внести данные"
-    QPushButton* Button1 = nullptr;  // "Отменить"
+    QPushButton* Button1 = nullptr;  // "Отмена"
     QTimer* Timer1 = nullptr;
 
     // ---- the line panel ----
@@ -166,7 +166,7 @@ public:
     QCheckBox* SL_Dir04CheckBox = nullptr;
     QCheckBox* SL_Dir05CheckBox = nullptr;
     QPushButton* Button3 = nullptr;  // "Внести данные"
-    QPushButton* Button7 = nullptr;  // "Отменить"
+    QPushButton* Button7 = nullptr;  // "Отмена"
 
     // The group whose panel is open (0-19), the line (0-based) and trunk index of the
     // open panels; -1 when closed.

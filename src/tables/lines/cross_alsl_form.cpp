@@ -86,8 +86,8 @@ void TCrossALSLForm::RadioGroup1Click() {
     ListBox2->setAccessibleName(GroupBox2->title());
     for (QListWidget* box : {ListBox1, ListBox2}) {
         box->clear();
-        if (!data_->NamesList) continue;
-        for (const TCrossItem& item : CrossItems(*data_, *data_->NamesList, Mode())) {
+        if (!engine_ || !data_->NamesList) continue;
+        for (const TCrossItem& item : CrossItems(*engine_, *data_, *data_->NamesList, Mode())) {
             auto* row = new QListWidgetItem(U(item.Text), box);
             row->setData(Qt::UserRole, item.Number);
         }

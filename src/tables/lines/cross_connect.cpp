@@ -48,12 +48,15 @@ TCheck ExchangeNames(const TEditContext& c, TNamesList& names, int p, int q) {
 
 }  // namespace
 
-std::vector<TCrossItem> CrossItems(const TDataStream& d, const TNamesList& names, TCrossMode mode) {
+std::vector<TCrossItem> CrossItems(const TMainClass& e, const TDataStream& d, const TNamesList& names,
+                                   TCrossMode mode) {
+    const TEditContext c = EditContextOf(e);
     std::vector<TCrossItem> out;
     for (const TPortPtr& p : d.Ports) {
         if (!Listed(p, mode)) continue;
         const std::string number = std::to_string(p->Number);
-        const std::string name = p->Number >= 200 ? names.NameOf(kPorts, p->Number - 200) : std::string();
+        const int index = NameIndex(c, p->Number);
+        const std::string name = index >= 0 ? names.NameOf(kPorts, index) : std::string();
         out.push_back({p->Number, mode == TCrossMode::Lines ? number + "  (" + p->Line.ProgramNumber + ") " + name
                                                            : number + "   " + name});
     }

@@ -18,9 +18,10 @@ struct TCrossItem {
     std::string Text;  // "201  (123) Name" or "202   Name"
 };
 
-// The items of both lists, in port-list order: lines and system phones, or trunks. The
-// names are read at number - 200, whatever the model.
-std::vector<TCrossItem> CrossItems(const TDataStream& d, const TNamesList& names, TCrossMode mode);
+// The items of both lists, in port-list order: lines and system phones, or trunks, named by
+// the connected model's numbering, as the exchange moves them.
+std::vector<TCrossItem> CrossItems(const TMainClass& e, const TDataStream& d, const TNamesList& names,
+                                   TCrossMode mode);
 
 // Exchanges ports p and q: their port names, then for trunks the records but the blocking,
 // for lines the settings (the call strings losing them when the groups differ) and the
