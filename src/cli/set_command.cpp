@@ -1,7 +1,11 @@
 #include "cli/set_command.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <string_view>
 
 #include "files/config_file.h"
 
@@ -22,6 +26,27 @@ std::string KeyOf(const TJson& record) {
         if (it != record.end()) return it->is_string() ? it->get<std::string>() : it->dump();
     }
     return {};
+}
+
+// Whether a JSON text nests arrays and objects deeper than the limit, counted without
+// parsing it (strings skipped), so that no deep value is ever built or walked.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 // Nested objects flattened to dotted names: {"Trigger": {"DTMF_ON": 1}} -> "Trigger.DTMF_ON".
@@ -66,12 +91,36 @@ bool Interpret(const TAssignment& a, bool wantText, TJson& out, std::string& err
         out = raw;
         return true;
     }
-    out = TJson::parse(raw, nullptr, false);
-    if (out.is_discarded()) {
-        error = a.source + ": \"" + raw + "\" is not a number or a JSON list";
+    if (!ParseJsonText(raw, out, error)) {
+        // Too deep, the assignment is named by its start: the rest is brackets.
+        error = error.empty() ? a.source + ": \"" + raw + "\" is not a number or a JSON list"
+                              : a.source.substr(0, 60) + (a.source.size() > 60 ? "…" : "") + ": " + error;
         return false;
     }
     return true;
+}
+
+// A number beyond what 64 bits hold: an unsigned JSON number above the largest signed one
+// (which JSON would compare and read as a negative one), or a whole number JSON could keep
+// only as a floating-point one; given back as it reads.
+bool BeyondSixtyFourBits(const TJson& v, std::string& given) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        given = v.dump();
+        return true;
+    }
+    if (!v.is_number_float()) return false;
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || x != std::floor(x) || std::fabs(x) < 0x1p63) return false;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", x);
+    given = text;
+    return true;
+}
+
+// The same for a value or any number of a list.
+bool HoldsNumberBeyondSixtyFourBits(const TJson& v, std::string& given) {
+    if (!v.is_array()) return BeyondSixtyFourBits(v, given);
+    return std::any_of(v.begin(), v.end(), [&](const TJson& x) { return BeyondSixtyFourBits(x, given); });
 }
 
 // The JSON value as the declared type; false when it has another shape.
@@ -153,6 +202,16 @@ struct TMirrored {
 
 }  // namespace
 
+bool ParseJsonText(const std::string& text, TJson& out, std::string& error) {
+    if (NestsDeeperThan(text, kMaxJsonDepth)) {
+        error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (a dump nests at most 4)";
+        return false;
+    }
+    error.clear();
+    out = TJson::parse(text, nullptr, false);
+    return !out.is_discarded();
+}
+
 bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error) {
     const auto eq = text.find('=');
     const auto [table, path] = SplitFirst(eq == std::string::npos ? text : text.substr(0, eq));
@@ -195,6 +254,15 @@ bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::st
         }
     }
     return true;
+}
+
+bool PatchFromText(const std::string& text, std::vector<TAssignment>& out, std::string& error) {
+    TJson patch;
+    if (!ParseJsonText(text, patch, error)) {
+        if (error.empty()) error = "the patch is not JSON";
+        return false;
+    }
+    return PatchAssignments(patch, out, error);
 }
 
 TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
@@ -244,15 +312,26 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         TJson value;
         std::string error;
         if (!Interpret(a, text, value, error)) return fail(TSetOutcome::NotEditable, error);
-        const TJson now = current ? *current : TJson(std::string());
-        if (value == now) continue;  // what the file holds needs no rule
+        if (std::string given; HoldsNumberBeyondSixtyFourBits(value, given)) {
+            // A number written on its own is given back exactly as written.
+            if (a.raw && value.is_number()) {
+                const auto first = a.raw->find_first_not_of(" \t\n"), last = a.raw->find_last_not_of(" \t\n");
+                given = a.raw->substr(first, last + 1 - first);
+            }
+            return fail(TSetOutcome::Refused, a.source + ": " + field + ": " + given + " is out of range");
+        }
+        // What the file holds needs no rule, unless an earlier assignment changed the record:
+        // then the record as staged so far decides.
+        const bool held = value == (current ? *current : TJson(std::string()));
 
-        if (index < 0)
+        if (index < 0) {
+            if (held) continue;
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
+        }
         const auto printed = std::find_if(std::begin(kPrintedFields), std::end(kPrintedFields),
                                           [&](const TPrintedField& p) { return a.table == p.table && field == p.field; });
         if (printed != std::end(kPrintedFields)) {
-            mirrored.push_back({a.source, key, printed, value});
+            if (!held) mirrored.push_back({a.source, key, printed, value});
             continue;
         }
         const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
@@ -262,6 +341,9 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         } catch (const std::exception&) {
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }
+        auto& records = staged[table->index];
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
+        if (held && (it == records.end() || !info.Editable)) continue;
         if (!info.Editable || !fields->Reachable(c, d, number))
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " " + key + " " + field +
                                                       " is not editable" + (info.Editable ? " (no window reaches this record)" : ""));
@@ -269,8 +351,6 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         if (!ToFieldValue(value, info.Type, typed))
             return fail(TSetOutcome::NotEditable, a.source + ": " + field + " takes " + TypeText(info.Type));
 
-        auto& records = staged[table->index];
-        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
         if (it == records.end()) it = records.insert(records.end(), {number, TStaged{}});
         it->second.sources.push_back(a.source);
         it->second.changes.emplace_back(index, std::move(typed));
@@ -301,8 +381,13 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         for (auto& [number, s] : records) {
             std::string sources;
             for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+            const std::size_t named = result.names.size();
             if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names))
                 return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
+            // A name goes to the names files only when they can hold it, as in the windows.
+            for (std::size_t k = named; k < result.names.size(); ++k)
+                if (TCheck refused = CheckName(result.names[k].Name))
+                    return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
             all += (all.empty() ? "" : ", ") + sources;
         }
         if (records.empty()) continue;

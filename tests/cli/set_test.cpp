@@ -90,6 +90,42 @@ TEST_F(SetTest, OneRecordTablesTakeTheirFieldsByName) {
     EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 3) << diff.out;
 }
 
+// Assignments are steps in the window, in order: the last one to a field wins, even when it
+// goes back to what the file holds.
+TEST_F(SetTest, TheLastAssignmentToAFieldWins) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "lines", 205)["Priority"], 0);
+    ASSERT_EQ(Record(before, "trunks", 206)["MGDigit"], 8);
+    struct Case {
+        std::vector<std::string> assignments;
+        const char* table;
+        int number;
+        const char* field;
+        TJson value;
+    } cases[] = {
+        {{"lines.205.Priority=2", "lines.205.Priority=0"}, "lines", 205, "Priority", 0},
+        {{"lines.205.Priority=2", "lines.205.Priority=0", "lines.205.Priority=5"}, "lines", 205, "Priority", 5},
+        {{"trunks.206.MGDigit=3", "trunks.206.MGDigit=8"}, "trunks", 206, "MGDigit", 8},
+        {{"lines.205.Name=Касса", "lines.205.Name=Склад"}, "lines", 205, "Name", "Склад"},
+        {{"groups.12.Priority=4", "lines.205.Priority=1", "groups.12.Priority=" + Record(before, "groups", 12)["Priority"].dump()},
+         "groups", 12, "Priority", Record(before, "groups", 12)["Priority"]},
+    };
+    for (const Case& k : cases) {
+        const CliRun run = Cli(Set(k.assignments));
+        ASSERT_EQ(run.code, 0) << k.assignments[0] << ": " << run.err;
+        EXPECT_EQ(Record(Dump("new.ats"), k.table, k.number)[k.field], k.value) << k.assignments[0];
+        fs::remove(Path("new.ats"));
+    }
+    // Back where it started, the file is the file.
+    ASSERT_EQ(Cli(Set({"lines.205.Priority=2", "lines.205.Priority=0"})).code, 0);
+    EXPECT_EQ(Cli({"diff", "kvt.ats", "new.ats"}).code, 0);
+    fs::remove(Path("new.ats"));
+    // The same through a patch and an assignment after it.
+    std::ofstream(Path("patch.json")) << R"({"lines":[{"Number":205,"Priority":2}]})";
+    ASSERT_EQ(Cli(Set({"--json", "patch.json", "lines.205.Priority=0"})).code, 0);
+    EXPECT_EQ(Record(Dump("new.ats"), "lines", 205)["Priority"], 0);
+}
+
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {
     std::ofstream(Path("dat")) << "a file where the folder should be";
     const CliRun run = Cli(Set({"lines.205.Name=Касса"}));

@@ -155,6 +155,7 @@ private slots:
     void lineDirectCall();
     void lineSwitchesAndClosedTrunks();
     void trunkPanelBlockingAndAutoDial();
+    void namesOutsideWindows1251AreRefused();
     void valuesTheControlsCannotShowAreKept_data();
     void valuesTheControlsCannotShowAreKept();
     void anyDecodedBlockOpensAndConfirmsUnchanged_data();
@@ -661,6 +662,53 @@ void AlGroupFormTest::trunkPanelBlockingAndAutoDial() {
     Click(f.Button7);
     QVERIFY(s.data->Trunks == before);
     QVERIFY(w.ui.Messages.empty());
+}
+
+// A name the names files cannot hold is refused with a message naming the characters, in
+// the line, trunk and group panels alike; nothing of the panel is stored.
+void AlGroupFormTest::namesOutsideWindows1251AreRefused() {
+    Sample s("KVT700-1");
+    QVERIFY(s.loaded);
+    const int line = s.LineNumbers(1)[0];
+    const int trunk = TrunkPortNumbers(*s.data).front();
+    Window w(s);
+    TAlGroupForm& f = w.form;
+    const auto lines = s.data->Lines;
+    const auto trunks = s.data->Trunks;
+    const auto groups = s.data->Groups;
+
+    Click(Button(f, line));
+    f.ALNameEdit->setText(U("😀中文"));
+    ChooseText(f.ALPriorityComboBox, "9");
+    Click(f.Button2);
+    QCOMPARE(f.Front(), f.ALScrollBox);
+    Click(f.Button6);
+    Click(Button(f, trunk));
+    f.SLNameEdit->setText(U("Город ☎"));
+    ChooseText(f.SL_TypeComboBox, "4");
+    Click(f.Button3);
+    QCOMPARE(f.Front(), f.SLScrollBox);
+    Click(f.Button7);
+    f.OpenGroupPanel(2);
+    f.GR_NameEdit->setText(U("中"));
+    ChooseText(f.GR_PriorityComboBox, "9");
+    Click(f.Button4);
+    QCOMPARE(f.Front(), f.GroupScrollBox);
+    Click(f.Button1);
+
+    QCOMPARE(w.ui.Messages.size(), std::size_t{3});
+    const char* named[] = {"😀, 中, 文", "☎", "中"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        QVERIFY2(w.ui.Messages[k].first.find(std::string("нет символов ") + named[k]) != std::string::npos,
+                 w.ui.Messages[k].first.c_str());
+        QCOMPARE(U(w.ui.Messages[k].second), U("Ошибка"));
+    }
+    QVERIFY(s.data->Lines == lines);
+    QVERIFY(s.data->Trunks == trunks);
+    QVERIFY(s.data->Groups == groups);
+    QVERIFY(!s.engine->Changed[kTabLines] && !s.engine->Changed[kTabTrunks] && !s.engine->Changed[kTabGroups]);
+    QCOMPARE(s.data->NamesList->NameOf(TNameKind::Groups, 2), std::string());
+    QVERIFY(s.data->NamesList->NameOf(TNameKind::Ports, LineOfNumber(s.ctx, line)).find('?') == std::string::npos);
 }
 
 void AlGroupFormTest::valuesTheControlsCannotShowAreKept_data() {

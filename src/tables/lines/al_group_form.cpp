@@ -1106,6 +1106,10 @@ void TAlGroupForm::Button4Click() {
         for (std::size_t k = 0; k < list.size() && k < edited.Intercept.size(); ++k)
             edited.Intercept[k] = static_cast<std::uint16_t>(list[k]);
     }
+    if (TCheck refused = CheckName(GR_NameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
     if (TCheck refused = StoreGroup(*engine_, *data_, g, edited)) {
         ShowRefusal(*refused);
         return;
@@ -1226,6 +1230,10 @@ void TAlGroupForm::Button2Click() {
     if (ComboChanged(ALPriorityComboBox)) edited.Priority = static_cast<std::uint8_t>(ValueOf(ALPriorityComboBox, 0));
     if (ComboChanged(ALGGSComboBox)) edited.GGSNumber = static_cast<std::uint8_t>(ValueOf(ALGGSComboBox, 0));
     edited.DirectCall = ALDirectCallEdit->text().toStdString();
+    if (TCheck refused = CheckName(ALNameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
     if (TCheck refused = StoreLine(*engine_, *data_, i, edited)) {
         ShowRefusal(*refused);
         return;
@@ -1306,6 +1314,10 @@ void TAlGroupForm::Button3Click() {
     if (ComboChanged(SL_MGDigitComboBox)) edited.MGDigit = ValueOf(SL_MGDigitComboBox, edited.MGDigit);
     edited.AutoDial = SL_AutoDialEdit->text().toStdString();
     if (ComboChanged(SL_BlockComboBox)) edited.BlockedWith = ValueOf(SL_BlockComboBox, -1);
+    if (TCheck refused = CheckName(SLNameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
     if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited, TBlockingRule::Panel)) {
         ShowRefusal(*refused);
         return;
