@@ -126,6 +126,52 @@ TEST_F(SetTest, TheLastAssignmentToAFieldWins) {
     EXPECT_EQ(Record(Dump("new.ats"), "lines", 205)["Priority"], 0);
 }
 
+// A line's own flag set back to 0 clears the line's value with it, as the panel's switch
+// does, so that the second step of the window is the second step of a script.
+TEST_F(SetTest, AnOwnFlagSetBackClearsItsValueAsTheSwitchDoes) {
+    ASSERT_EQ(Cli({"set", "kvt.ats", "--out", "own.ats", "lines.209.TriggerOwn.SecondJoining_OFF=1",
+                   "lines.209.Trigger.SecondJoining_OFF=1", "lines.209.SLOff=[200,210,260,340]",
+                   "lines.209.SLOffOwn=[200,210,260,340]"})
+                  .code,
+              0);
+    struct Case {
+        std::vector<std::string> assignments;
+        int code;
+        std::vector<std::pair<const char*, TJson>> after;  // lines 209
+    } cases[] = {
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0"}, 0,
+         {{"Trigger", TJson::parse(R"({"SecondJoining_OFF":0})")}, {"TriggerOwn", TJson::parse(R"({"SecondJoining_OFF":0})")}}},
+        {{"lines.209.SLOffOwn=[200,260,340]"}, 0, {{"SLOff", {200, 260, 340}}, {"SLOffOwn", {200, 260, 340}}}},
+        // Switched away and back: the value stays cleared, as in the panel.
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0", "lines.209.TriggerOwn.SecondJoining_OFF=1"}, 0,
+         {{"Trigger", TJson::parse(R"({"SecondJoining_OFF":0})")}, {"TriggerOwn", TJson::parse(R"({"SecondJoining_OFF":1})")}}},
+        // The value given again after the switch: refused, as the panel's box stays unticked.
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0", "lines.209.Trigger.SecondJoining_OFF=1"}, 1, {}},
+        {{"lines.209.SLOffOwn=[200,260,340]", "lines.209.SLOff=[200,210,260,340]"}, 1, {}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> args{"set", "own.ats", "--out", "new.ats"};
+        args.insert(args.end(), k.assignments.begin(), k.assignments.end());
+        const CliRun run = Cli(args);
+        ASSERT_EQ(run.code, k.code) << k.assignments.back() << ": " << run.err;
+        if (k.code != 0) {
+            EXPECT_NE(run.err.find("follows its group"), std::string::npos) << run.err;
+            continue;
+        }
+        const TJson line = Record(Dump("new.ats"), "lines", 209);
+        for (const auto& [field, value] : k.after) {
+            if (value.is_object()) {
+                for (auto it = value.begin(); it != value.end(); ++it)
+                    EXPECT_EQ(line[field][it.key()], *it) << k.assignments.back() << " " << field;
+            } else {
+                EXPECT_EQ(line[field], value) << k.assignments.back() << " " << field;
+            }
+        }
+        // A closed trunk another row held while following the group stays as it was.
+        fs::remove(Path("new.ats"));
+    }
+}
+
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {
     std::ofstream(Path("dat")) << "a file where the folder should be";
     const CliRun run = Cli(Set({"lines.205.Name=Касса"}));

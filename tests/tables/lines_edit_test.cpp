@@ -145,6 +145,14 @@ TEST_F(KvtSample, TrunkBlockingIsSymmetricAndReleasedFromEitherSide) {
     EXPECT_TRUE(SetTrunkBlocking(c, d, t206, 201, TBlockingRule::Panel));  // no trunk
 }
 
+// The panel's switch and a script alike: following the group again clears the value.
+TEST(LineSwitch, FollowingTheGroupClearsTheValue) {
+    EXPECT_EQ(ValueUnderSwitch(0, 1), 0);
+    EXPECT_EQ(ValueUnderSwitch(0, 0), 0);
+    EXPECT_EQ(ValueUnderSwitch(1, 1), 1);
+    EXPECT_EQ(ValueUnderSwitch(1, 0), 0);
+}
+
 TEST_F(KvtSample, LineChecksLookOnlyAtWhatChanged) {
     TAL& al = Line(205);
     al.Trigger[lines::DTMF_ON] = 1;  // as an exchange may hold it: on while following the group

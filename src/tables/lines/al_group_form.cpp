@@ -476,12 +476,9 @@ void TAlGroupForm::BuildLinePanel() {
         r.Value = Box(QString("AL_%1CheckBox").arg(kTriggerNames[static_cast<std::size_t>(k)]), caption);
         QCheckBox* value = r.Value;
         TSwitchLabel* sw = r.Switch;
-        connect(sw, &TSwitchLabel::toggled, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
-        connect(value, &QCheckBox::clicked, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
+        auto underSwitch = [sw, value] { value->setChecked(ValueUnderSwitch(!sw->Follows(), value->isChecked())); };
+        connect(sw, &TSwitchLabel::toggled, value, underSwitch);
+        connect(value, &QCheckBox::clicked, value, underSwitch);
         grid->addWidget(r.Group, row, 0);
         grid->addWidget(r.Switch, row, 1);
         grid->addWidget(r.Value, row, 2);
@@ -1184,12 +1181,9 @@ void TAlGroupForm::OpenLinePanel(TPortButton* button, int i) {
         r.Value->setEnabled(known);
         QCheckBox* value = r.Value;
         TSwitchLabel* sw = r.Switch;
-        connect(sw, &TSwitchLabel::toggled, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
-        connect(value, &QCheckBox::clicked, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
+        auto underSwitch = [sw, value] { value->setChecked(ValueUnderSwitch(!sw->Follows(), value->isChecked())); };
+        connect(sw, &TSwitchLabel::toggled, value, underSwitch);
+        connect(value, &QCheckBox::clicked, value, underSwitch);
         const int row = static_cast<int>(n) % kTrunkRowsPerColumn;
         const int column = static_cast<int>(n) / kTrunkRowsPerColumn * 4;
         trunkGrid_->addWidget(r.Group, row, column);
