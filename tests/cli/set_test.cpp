@@ -43,7 +43,7 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"lines.205.DirectCall=00134", 1, "Неправильный номер прямого вызова"},
         {"lines.205.Trigger.Redirect_OFF=1", 1, "follows its group"},
         {"lines.205.Priority=10", 1, "Priority"},
-        {"trunks.206.BlockedWith=202", 1, "already blocked"},
+        {"trunks.206.BlockedWith=202", 1, "СЛ 202 уже сблокирована с СЛ 204"},
         {"trunks.206.AutoDial=12B", 1, "AutoDial"},
         {"groups.12.CallString=[201]", 1, "not in group"},
         {"groups.12.Intercept=[10,11,12,13,14,15]", 1, "at most 5"},
@@ -170,6 +170,26 @@ TEST_F(SetTest, AnOwnFlagSetBackClearsItsValueAsTheSwitchDoes) {
         // A closed trunk another row held while following the group stays as it was.
         fs::remove(Path("new.ats"));
     }
+}
+
+// A new partner releases the old one in the same store; a partner blocked with a third
+// trunk, or the trunk itself, is refused.
+TEST_F(SetTest, TrunkBlockingReleasesTheOldPartner) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "trunks", 202)["BlockedWith"], 204);
+    ASSERT_EQ(Record(before, "trunks", 204)["BlockedWith"], 202);
+    const CliRun run = Cli(Set({"trunks.202.BlockedWith=206"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "trunks", 202)["BlockedWith"], 206);
+    EXPECT_EQ(Record(d, "trunks", 206)["BlockedWith"], 202);
+    EXPECT_EQ(Record(d, "trunks", 204)["BlockedWith"], -1);
+    fs::remove(Path("new.ats"));
+    const Refusal cases[] = {
+        {"trunks.206.BlockedWith=206", 1, "СЛ 206 нельзя сблокировать саму с собой"},
+        {"trunks.206.BlockedWith=204", 1, "СЛ 204 уже сблокирована с СЛ 202"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
 }
 
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {

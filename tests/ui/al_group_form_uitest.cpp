@@ -155,6 +155,7 @@ private slots:
     void lineDirectCall();
     void lineSwitchesAndClosedTrunks();
     void trunkPanelBlockingAndAutoDial();
+    void trunkPanelBlockingReleasesAndRefuses();
     void namesOutsideWindows1251AreRefused();
     void valuesTheControlsCannotShowAreKept_data();
     void valuesTheControlsCannotShowAreKept();
@@ -612,7 +613,8 @@ void AlGroupFormTest::trunkPanelBlockingAndAutoDial() {
     QVERIFY(s.loaded);
     const std::vector<int> trunks = TrunkPortNumbers(*s.data);
     const int a = trunks[0], b = trunks[1];
-    for (int n : {a, b}) s.Trunk(n).BlockedWith = -1;
+    // No trunk blocked with another: a partner blocked with a third would be refused.
+    for (int n : trunks) s.Trunk(n).BlockedWith = -1;
     s.Trunk(a).SLType = 1;
     s.Settle();
     const auto raw = s.engine->Trunks.Bytes;
@@ -662,6 +664,55 @@ void AlGroupFormTest::trunkPanelBlockingAndAutoDial() {
     Click(f.Button7);
     QVERIFY(s.data->Trunks == before);
     QVERIFY(w.ui.Messages.empty());
+}
+
+// The panel blocks as the grid and a script do: a new partner releases the old one; the
+// trunk itself and a partner blocked with a third trunk are refused with a message and the
+// panel stays open.
+void AlGroupFormTest::trunkPanelBlockingReleasesAndRefuses() {
+    Sample s("KVT700-1");
+    QVERIFY(s.loaded);
+    const std::vector<int> trunks = TrunkPortNumbers(*s.data);
+    QVERIFY(trunks.size() >= 4);
+    const int a = trunks[0], b = trunks[1], c = trunks[2], d = trunks[3];
+    for (int n : trunks) s.Trunk(n).BlockedWith = -1;
+    s.Trunk(a).BlockedWith = b;
+    s.Trunk(b).BlockedWith = a;
+    s.Trunk(c).BlockedWith = d;
+    s.Trunk(d).BlockedWith = c;
+    s.Settle();
+
+    Window w(s);
+    TAlGroupForm& f = w.form;
+    struct Case {
+        int partner;
+        const char* refusal;
+    } refused[] = {{a, "нельзя сблокировать саму с собой"}, {c, "уже сблокирована"}};
+    for (const Case& k : refused) {
+        Click(Button(f, a));
+        ChooseText(f.SL_BlockComboBox, QString::number(k.partner));
+        Click(f.Button3);
+        QCOMPARE(w.ui.Messages.size(), std::size_t{1});
+        QVERIFY2(w.ui.Messages[0].first.find(k.refusal) != std::string::npos, w.ui.Messages[0].first.c_str());
+        QCOMPARE(U(w.ui.Messages[0].second), U("Ошибка"));
+        QCOMPARE(f.Front(), f.SLScrollBox);
+        QCOMPARE(s.Trunk(a).BlockedWith, b);
+        QCOMPARE(s.Trunk(c).BlockedWith, d);
+        w.ui.Messages.clear();
+        Click(f.Button7);
+    }
+
+    // A free partner: the old one is released in the same store.
+    const int e = trunks.size() > 4 ? trunks[4] : -1;
+    QVERIFY(e > 0);
+    Click(Button(f, a));
+    ChooseText(f.SL_BlockComboBox, QString::number(e));
+    Click(f.Button3);
+    QVERIFY(w.ui.Messages.empty());
+    QCOMPARE(f.Front(), f.MainPage);
+    QCOMPARE(s.Trunk(a).BlockedWith, e);
+    QCOMPARE(s.Trunk(e).BlockedWith, a);
+    QCOMPARE(s.Trunk(b).BlockedWith, -1);
 }
 
 // A name the names files cannot hold is refused with a message naming the characters, in

@@ -1312,7 +1312,7 @@ void TAlGroupForm::Button3Click() {
         ShowRefusal(*refused);
         return;
     }
-    if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited, TBlockingRule::Panel)) {
+    if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited)) {
         ShowRefusal(*refused);
         return;
     }

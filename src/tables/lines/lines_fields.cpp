@@ -226,7 +226,7 @@ protected:
                  std::vector<TNameChange>& names) const override {
         const TEditContext c = EditContextOf(e);
         if (static_cast<const TSL&>(edited) != static_cast<const TSL&>(before))
-            if (TCheck r = StoreTrunk(e, d, TrunkOfNumber(c, number), edited, TBlockingRule::Grid)) return r;
+            if (TCheck r = StoreTrunk(e, d, TrunkOfNumber(c, number), edited)) return r;
         if (edited.Name != before.Name) names.push_back({TNameFile(TNameKind::Ports), PortNameIndex(c, number), edited.Name});
         return {};
     }
