@@ -53,8 +53,8 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"flash.Length=3", 2, "not editable"},
         {"allsys.ToneDialling=2", 1, "0 or 1"},
         {"allsys.DayModeStart=24:00:00", 1, "no time of day"},
-        {"timesettings.T10=100000", 1, "outside"},
-        {"timesettings.T10=20.05", 1, "eighths"},
+        {"timesettings.T10=100000", 1, "сетку"},
+        {"timesettings.T10=20.05", 1, "сетку"},
         {"timesettings.Step.T10=3", 2, "not editable"},
         {"timesettings.T99=3", 2, "no field"},
         {"lines.205.Colour=3", 2, "no field"},
@@ -190,6 +190,24 @@ TEST_F(SetTest, TrunkBlockingReleasesTheOldPartner) {
         {"trunks.206.BlockedWith=204", 1, "СЛ 204 уже сблокирована с СЛ 202"},
     };
     for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+}
+
+// A time setting takes whole steps, one to ten; the value it holds stays wherever it lies.
+TEST_F(SetTest, TimeSettingsTakeWholeSteps) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(before["timesettings"]["Step"]["T10"], 5.0);
+    const Refusal cases[] = {
+        {"timesettings.T10=22", 1, "T10: значение 22 с не входит в сетку шагов"},
+        {"timesettings.T10=22.5", 1, "кратные 5 с, от 5 до 50 с"},
+        {"timesettings.T10=55", 1, "сетку"},
+        {"timesettings.T10=0", 1, "сетку"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+    for (const char* taken : {"timesettings.T10=5", "timesettings.T10=35", "timesettings.T10=50"}) {
+        const CliRun run = Cli(Set({taken}));
+        EXPECT_EQ(run.code, 0) << taken << ": " << run.err;
+        fs::remove(Path("new.ats"));
+    }
 }
 
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {
