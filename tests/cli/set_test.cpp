@@ -172,6 +172,37 @@ TEST_F(SetTest, AnOwnFlagSetBackClearsItsValueAsTheSwitchDoes) {
     }
 }
 
+// What the windows cannot change, a script cannot either: a group's direction tables while
+// its call string is filled, a key table bound to its own phone.
+TEST_F(SetTest, WhatTheWindowsCannotChange) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "groups", 11)["CallString"][0], 211);
+    ASSERT_EQ(Record(before, "groups", 11)["DayTable"], 2);
+    const Refusal cases[] = {
+        {"groups.11.DayTable=3", 1, "empty CallString first"},
+        {"groups.11.NightTable=3", 1, "empty CallString first"},
+        {"stakeys.11.ConsoleBinding=236", 1, "own phone"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+    // Emptied first, the tables are free; filled again afterwards, the chosen table stays.
+    const std::vector<std::string> accepted[] = {
+        {"groups.11.CallString=[]", "groups.11.DayTable=3"},
+        {"groups.11.CallString=[]", "groups.11.DayTable=3", "groups.11.CallString=[211]"},
+    };
+    for (const auto& assignments : accepted) {
+        const CliRun run = Cli(Set(assignments));
+        ASSERT_EQ(run.code, 0) << run.err;
+        const TJson group = Record(Dump("new.ats"), "groups", 11);
+        EXPECT_EQ(group["DayTable"], 3);
+        EXPECT_EQ(group["CallString"][0], assignments.size() == 3 ? 211 : 0);
+        fs::remove(Path("new.ats"));
+    }
+    // Emptied after: too late, as in the panel.
+    EXPECT_EQ(Cli(Set({"groups.11.DayTable=3", "groups.11.CallString=[]"})).code, 1);
+    // The binding held passes.
+    EXPECT_EQ(Cli(Set({"stakeys.11.ConsoleBinding=234"})).code, 0);
+}
+
 // A new partner releases the old one in the same store; a partner blocked with a third
 // trunk, or the trunk itself, is refused.
 TEST_F(SetTest, TrunkBlockingReleasesTheOldPartner) {

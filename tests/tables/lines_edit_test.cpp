@@ -195,6 +195,18 @@ TEST(LineSwitch, FollowingTheGroupClearsTheValue) {
     EXPECT_EQ(ValueUnderSwitch(1, 0), 0);
 }
 
+// The panel greys a group's direction tables while the call string's first place is filled.
+TEST(GroupTables, ChoosableOnlyWhileTheCallStringIsEmpty) {
+    TGroup g;
+    g.CallString = {205, 207, 0, 0, 0};
+    g.CallStringCount = 2;
+    EXPECT_FALSE(GroupTablesChoosable(CallStringPlaces(g)));
+    g.CallStringCount = 0;  // held beyond the count: shown empty
+    EXPECT_TRUE(GroupTablesChoosable(CallStringPlaces(g)));
+    EXPECT_TRUE(GroupTablesChoosable({0, 0, 0, 0, 0}));
+    EXPECT_FALSE(GroupTablesChoosable({221, 0, 0, 0, 0}));
+}
+
 TEST_F(KvtSample, LineChecksLookOnlyAtWhatChanged) {
     TAL& al = Line(205);
     al.Trigger[lines::DTMF_ON] = 1;  // as an exchange may hold it: on while following the group

@@ -936,10 +936,7 @@ void TAlGroupForm::OpenGroupPanel(int g) {
     GR_GroupALListBox->clear();
     for (int number : GroupMemberNumbers(ctx_, *data_, g)) GR_GroupALListBox->addItem(LineText(number));
 
-    std::array<int, groups::kCallPlaces> cells{};
-    for (int k = 0; k < std::min<int>(group.CallStringCount, groups::kCallPlaces); ++k)
-        cells[static_cast<std::size_t>(k)] = group.CallString[static_cast<std::size_t>(k)];
-    FillCallString(cells);
+    FillCallString(CallStringPlaces(group));
 
     FillCombo(GR_DayNavedenComboBox, TableItems(ctx_.DirectionCount), TableText(group.DayTable));
     FillCombo(GR_NightNavedenComboBox, TableItems(ctx_.DirectionCount), TableText(group.NightTable));
@@ -1013,8 +1010,7 @@ void TAlGroupForm::GR_AddToGroupCallComboBoxExit() {
 }
 
 void TAlGroupForm::Timer1Timer() {
-    const QTableWidgetItem* first = GR_GroupCallStringGrid->item(0, 0);
-    const bool free = !first || first->text().isEmpty();
+    const bool free = GroupTablesChoosable(CallStringCells());
     if (GR_NavedenGroupBox->isEnabled() != free) GR_NavedenGroupBox->setEnabled(free);
 }
 

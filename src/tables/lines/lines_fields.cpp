@@ -282,6 +282,37 @@ TFieldRow<TGroupRecord> PlacesRow(std::string name, std::array<Element, N> TGrou
             }};
 }
 
+// The call string closes up and is counted as the panel's grid shows it, so that the
+// direction tables see whether its first place is filled.
+TFieldRow<TGroupRecord> CallStringRow() {
+    TFieldRow<TGroupRecord> row = PlacesRow("CallString", &TGroup::CallString);
+    row.Put = [put = row.Put](const TEditContext& c, TGroupRecord& s, const TFieldValue& v) -> TCheck {
+        TGroupRecord edited = s;
+        if (TCheck r = put(c, edited, v)) return r;
+        std::array<int, groups::kCallPlaces> places{};
+        std::copy(edited.CallString.begin(), edited.CallString.end(), places.begin());
+        NormalizeCallString(places);
+        if (std::equal(places.begin(), places.end(), s.CallString.begin())) return {};
+        std::copy(places.begin(), places.end(), s.CallString.begin());
+        s.CallStringCount = static_cast<std::uint8_t>(std::count_if(places.begin(), places.end(), [](int n) { return n > 0; }));
+        return {};
+    };
+    return row;
+}
+
+// A direction table of the group changes only while the panel offers it: the call string's
+// first place empty, perhaps emptied by an earlier assignment of the same command.
+TFieldRow<TGroupRecord> GroupTableRow(std::string name, std::uint8_t TGroup::*member) {
+    TFieldRow<TGroupRecord> row = NumberRow<TGroupRecord>(name, member);
+    row.Put = [put = row.Put, name](const TEditContext& c, TGroupRecord& s, const TFieldValue& v) -> TCheck {
+        if (!GroupTablesChoosable(CallStringPlaces(s)))
+            return Refuse(name + ": the group's direction tables are greyed while its call string is filled; empty "
+                                 "CallString first");
+        return put(c, s, v);
+    };
+    return row;
+}
+
 class TGroupFields final : public TRecordFields<TGroupRecord> {
 public:
     TGroupFields() : TRecordFields(Rows()) {}
@@ -324,11 +355,11 @@ private:
         rows.push_back(NumberRow<R>("Priority", &TGroup::Priority));
         rows.push_back(NumberRow<R>("GGSNumber", &TGroup::GGSNumber));
         rows.push_back(TextRow<R>("DirectCall", &TGroup::DirectCall));
-        rows.push_back(PlacesRow("CallString", &TGroup::CallString));
+        rows.push_back(CallStringRow());
         // Counted from the string and the list when they change.
         rows.push_back(NumberRow<R>("CallStringCount", &TGroup::CallStringCount, false));
-        rows.push_back(NumberRow<R>("DayTable", &TGroup::DayTable));
-        rows.push_back(NumberRow<R>("NightTable", &TGroup::NightTable));
+        rows.push_back(GroupTableRow("DayTable", &TGroup::DayTable));
+        rows.push_back(GroupTableRow("NightTable", &TGroup::NightTable));
         rows.push_back(PlacesRow("Intercept", &TGroup::Intercept));
         rows.push_back(NumberRow<R>("InterceptCount", &TGroup::InterceptCount, false));
         rows.push_back(TrunkListRow<R>("SLOff", &TGroup::SLOff));
