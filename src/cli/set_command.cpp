@@ -200,6 +200,72 @@ struct TMirrored {
     TJson value;
 };
 
+// What the file holds, as dump prints it, only as far as the assignments look: a table of
+// one record whole, a list of records record by record, each made once (a dump of every
+// record of every table for each command cost more than the rules).
+class THeldView {
+public:
+    THeldView(const TMainClass& e, const TDataStream& d, const TRWFileStatus& status, const TSelection& held)
+        : e_(e), d_(d), status_(status), held_(held), c_(EditContextOf(e)) {}
+
+    struct TFound {
+        bool held = false;              // the file holds the table
+        bool list = false;              // a list of records, known by a key
+        const TJson* value = nullptr;   // the record (null: no record of that key)
+    };
+
+    TFound Find(const std::string& table, const std::string& key) {
+        if (table == "identity") {
+            if (identity_.is_null()) identity_ = IdentityJson(status_);
+            return {true, false, &identity_};
+        }
+        const TCliTable* t = TableNamed(table);
+        if (!t || !held_[t->index]) return {};
+        const TTableFields* fields = FieldsOf(t->index);
+        if (fields && !fields->OneRecord()) {
+            const auto cached = records_.find({table, key});
+            if (cached != records_.end()) return {true, true, &cached->second};
+            // The record of the number the key reads as, when it prints that key; else a search.
+            int number = -1;
+            try {
+                number = std::stoi(key);
+            } catch (const std::exception&) {
+            }
+            const std::vector<int> numbers = fields->Numbers(c_, d_);
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+                TJson r = DeclaredRecord(*fields, c_, d_, number);
+                if (KeyOf(r) == key) return {true, true, &(records_[{table, key}] = std::move(r))};
+            }
+            return {true, true, InList(Whole(*t), key)};
+        }
+        const TJson& whole = Whole(*t);
+        if (!whole.is_array()) return {true, false, &whole};
+        return {true, true, InList(whole, key)};
+    }
+
+private:
+    const TJson& Whole(const TCliTable& t) {
+        const auto cached = tables_.find(t.name);
+        if (cached != tables_.end()) return cached->second;
+        TSelection only{};
+        only[t.index] = true;
+        return tables_[t.name] = DumpConfiguration(e_, d_, status_, only)[t.name];
+    }
+    static const TJson* InList(const TJson& list, const std::string& key) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const TJson& r) { return KeyOf(r) == key; });
+        return it == list.end() ? nullptr : &*it;
+    }
+
+    const TMainClass& e_;
+    const TDataStream& d_;
+    const TRWFileStatus& status_;
+    const TSelection& held_;
+    const TEditContext c_;
+    TJson identity_;
+    std::map<std::string, TJson> tables_;
+    std::map<std::pair<std::string, std::string>, TJson> records_;
+};
+
 }  // namespace
 
 bool ParseJsonText(const std::string& text, TJson& out, std::string& error) {
@@ -274,7 +340,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         return result;
     };
     const TEditContext c = EditContextOf(e);
-    const TJson dump = DumpConfiguration(e, d, status, held);
+    THeldView view(e, d, status, held);
 
     // Changed values by table, record (in order of first mention) and field.
     std::map<int, std::vector<std::pair<int, TStaged>>> staged;
@@ -284,21 +350,18 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         const bool identity = a.table == "identity";
         const TCliTable* table = identity ? nullptr : TableNamed(a.table);
         if (!identity && !table) return fail(TSetOutcome::NotEditable, a.source + ": no table \"" + a.table + "\"");
-        const auto held_it = dump.find(a.table);
-        if (held_it == dump.end())
-            return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
-
         // The record the assignment names, and the field inside it.
-        const TJson* record = &*held_it;
-        std::string field = a.path;
-        std::string key;
-        if (record->is_array()) {
-            std::tie(key, field) = SplitFirst(a.path);
-            const auto it = std::find_if(record->begin(), record->end(), [&](const TJson& r) { return KeyOf(r) == key; });
-            if (it == record->end() || field.empty())
-                return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
-            record = &*it;
+        std::string key, field;
+        std::tie(key, field) = SplitFirst(a.path);
+        const THeldView::TFound found = view.Find(a.table, key);
+        if (!found.held) return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
+        if (!found.list) {
+            key.clear();
+            field = a.path;
+        } else if (!found.value || field.empty()) {
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }
+        const TJson* record = found.value;
 
         const TTableFields* fields = table ? FieldsOf(table->index) : nullptr;
         const int index = fields ? fields->FieldIndex(field) : -1;
@@ -322,28 +385,28 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         }
         // What the file holds needs no rule, unless an earlier assignment changed the record:
         // then the record as staged so far decides.
-        const bool held = value == (current ? *current : TJson(std::string()));
+        const bool unchanged = value == (current ? *current : TJson(std::string()));
 
         if (index < 0) {
-            if (held) continue;
+            if (unchanged) continue;
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
         }
         const auto printed = std::find_if(std::begin(kPrintedFields), std::end(kPrintedFields),
                                           [&](const TPrintedField& p) { return a.table == p.table && field == p.field; });
         if (printed != std::end(kPrintedFields)) {
-            if (!held) mirrored.push_back({a.source, key, printed, value});
+            if (!unchanged) mirrored.push_back({a.source, key, printed, value});
             continue;
         }
         const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
         int number = 0;  // the one record of a table that is no list
         try {
-            if (held_it->is_array()) number = std::stoi(key);
+            if (found.list) number = std::stoi(key);
         } catch (const std::exception&) {
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }
         auto& records = staged[table->index];
         auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
-        if (held && (it == records.end() || !info.Editable)) continue;
+        if (unchanged && (it == records.end() || !info.Editable)) continue;
         if (!info.Editable || !fields->Reachable(c, d, number))
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " " + key + " " + field +
                                                       " is not editable" + (info.Editable ? " (no window reaches this record)" : ""));
