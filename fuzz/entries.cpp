@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "ats_file.h"
+#include "cli/set_command.h"
 #include "engine/main_class.h"
 #include "engine/ports.h"
 #include "engine/status.h"
@@ -608,7 +610,9 @@ std::string Texts(TInput input) {
             const std::string bytes = r.Text();
             const std::string utf8 = Cp1251ToUtf8(bytes);
             if (Utf8ToCp1251(utf8).size() != bytes.size()) return "a Windows-1251 text changed length on its way back";
+            if (!CharactersOutsideCp1251(utf8).empty()) return "a Windows-1251 text holds what Windows-1251 lacks";
             Utf8ToCp1251(bytes);
+            CharactersOutsideCp1251(bytes);
             return {};
         }
         default: {
@@ -625,6 +629,74 @@ std::string Texts(TInput input) {
             return {};
         }
     }
+}
+
+// ---- set ---------------------------------------------------------------------------------
+
+namespace {
+
+// Sample exchange `sample`'s file as the simulator saves it (made once), loaded into the
+// bench as set loads it: the tables the file holds.
+bool LoadSetSample(std::size_t sample, TBench& b, TFileList& held, cli::TSelection& selection) {
+    static std::vector<std::string> files(std::size(kSampleExchanges));
+    std::string& file = files[sample];
+    if (file.empty()) {
+        file = WorkDir("set") + "/sample" + std::to_string(sample) + ".ats";
+        sim::SaveAtsFile(sim::MakeSample({kSampleExchanges[sample].first, kSampleExchanges[sample].second}), file);
+    }
+    std::string reason;
+    if (!held.ReadFile(file, reason)) return false;
+    selection = {};
+    for (const cli::TCliTable& t : cli::kCliTables) selection[t.index] = HoldsTable(held, t.index);
+    cli::ApplySelection(selection, *b.data);
+    return LoadConfiguration(b.engine, *b.data, held, file, b.ui) == TLoadResult::Loaded;
+}
+
+}  // namespace
+
+std::string SetSampleDump(std::uint8_t sample) {
+    TBench b("set");
+    TFileList held;
+    cli::TSelection selection{};
+    if (!LoadSetSample(sample % std::size(kSampleExchanges), b, held, selection)) return {};
+    return cli::DumpConfiguration(b.engine, *b.data, held.Status, selection).dump();
+}
+
+std::string SetCommand(TInput input) {
+    if (input.empty()) return {};
+    TReader r(input);
+    const std::size_t sample = r.Byte() % std::size(kSampleExchanges);
+
+    // The command line as set reads it: a refused patch or assignment is a usage error.
+    std::vector<cli::TAssignment> list;
+    std::string error;
+    const std::string patch = r.Text(1 << 20);
+    if (!patch.empty() && !cli::PatchFromText(patch, list, error)) return {};
+    while (!r.Rest().empty()) {
+        cli::TAssignment a;
+        if (!cli::ParseAssignment(r.Text(), a, error)) return error.empty() ? "a refused assignment without a reason" : "";
+        list.push_back(std::move(a));
+    }
+
+    TBench b("set");
+    TFileList held;
+    cli::TSelection selection{};
+    if (!LoadSetSample(sample, b, held, selection)) return "a sample did not load";
+    const cli::TSetOutcome outcome = cli::ApplyAssignments(b.engine, *b.data, held.Status, selection, list);
+    if (outcome.code != cli::TSetOutcome::Accepted) return outcome.message.empty() ? "a refusal without a message" : "";
+
+    // What set accepted is saved, and loads again.
+    const std::string out = WorkDir("set") + "/out.ats";
+    std::error_code ec;
+    fs::remove(out, ec);
+    TFileList saved;
+    if (SaveConfiguration(b.engine, *b.data, saved, out, b.ui) != TSaveResult::Saved) return "an accepted edit did not save";
+    TBench again("set");
+    TFileList loaded;
+    cli::ApplySelection(selection, *again.data);
+    if (LoadConfiguration(again.engine, *again.data, loaded, out, again.ui) != TLoadResult::Loaded)
+        return "an accepted edit did not load again";
+    return {};
 }
 
 }  // namespace stanset::fuzz

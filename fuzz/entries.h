@@ -37,6 +37,12 @@ int LineReadAll(TInput input);
 std::string WorkFiles(TInput input);
 // Key texts, packed digits, versions, numbers and text encodings.
 std::string Texts(TInput input);
+// stanset-cli set on a sample exchange's file: byte 0 picks the sample (kSampleExchanges);
+// the rest, split at 0 bytes, is the text of a --json patch (empty: none) and then one
+// assignment after another, applied as set applies them.
+std::string SetCommand(TInput input);
+// The dump of the file SetCommand edits for that sample (for the seed corpus).
+std::string SetSampleDump(std::uint8_t sample);
 
 // The sample exchanges whose identities the entries take on, by index (model, firmware).
 inline constexpr std::pair<const char*, const char*> kSampleExchanges[] = {
@@ -56,6 +62,7 @@ struct TTarget {
 inline constexpr TTarget kTargets[] = {
     {"ats_loader", AtsLoader}, {"tables", Tables}, {"identification", Identification},
     {"line", Line},            {"work_files", WorkFiles}, {"texts", Texts},
+    {"set", SetCommand},
 };
 
 }  // namespace stanset::fuzz

@@ -166,6 +166,44 @@ void HandWritten(const fs::path& out) {
     Put(texts, "date", {0x06, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0, 0, 0x2a, 0x10, 0x33, 0x44});
 }
 
+// set: the README's examples on the default sample, a patch as jq makes it, and the whole
+// dump of a sample as a patch.
+void SetSeeds(const fs::path& out) {
+    const fs::path dir = out / "set";
+    auto seed = [&dir](const std::string& name, std::uint8_t sample, const std::string& patch,
+                       const std::vector<std::string>& assignments) {
+        Bytes b{sample};
+        b.insert(b.end(), patch.begin(), patch.end());
+        for (const std::string& a : assignments) {
+            b.push_back(0);
+            b.insert(b.end(), a.begin(), a.end());
+        }
+        Put(dir, name, b);
+    };
+    seed("readme_line", 0, "", {"lines.205.DirectCall=00234", "lines.205.Name=\"Бухгалтерия\""});
+    seed("readme_call_string", 0, "", {"groups.12.CallString=[300,221,226]"});
+    seed("readme_patch", 0, R"({"lines":[{"Number":205,"Priority":3,"Trigger":{"DTMF_ON":1}}]})",
+         {"trunks.206.BlockedWith=208"});
+    seed("readme_times", 0, "", {"allsys.DayModeStart=07:30:00", "timesettings.T10=25"});
+    seed("readme_features", 0, "", {"directions.3.Row1=[207,205]", "intercoms.1.OpenCode=1203", "ggs.1.AutoOff=1"});
+    seed("readme_program_numbers", 0, "", {"prognumbers.205.ProgramNumber=1205", "prognumbers.207.ProgramNumber="});
+    seed("readme_books", 0, "",
+         {"commonbook.071.Number=8P4951234567", "commonbook.071.Comment=Склад", "groupbooks.12.Numbers.085=5551234",
+          "bwbooks.55.Number=9#"});
+    seed("readme_conferences_keys", 0, "",
+         {"conferences.1.Member=[207,205]", "conferences.1.Name=Сбыт", "redirects.205.Target=207",
+          "stakeys.10.ConsoleBinding=236", R"(stakeys.10.KeyText=["201","Conf1","SL202"])"});
+    std::string jq = R"({"lines":[)";
+    for (int n = 280; n <= 289; ++n) jq += (n > 280 ? "," : "") + std::string(R"({"Number":)") + std::to_string(n) + R"(,"GroupIndex":4})";
+    seed("readme_jq", 0, jq + "]}", {});
+    seed("switches_and_limits", 0, "",
+         {"lines.209.TriggerOwn.SecondJoining_OFF=1", "lines.209.Trigger.SecondJoining_OFF=1",
+          "lines.209.TriggerOwn.SecondJoining_OFF=0", "groups.11.CallString=[]", "groups.11.DayTable=3",
+          "lines.201.Name=😀", "stakeys.11.ConsoleBinding=18446744073709551615", "timesettings.T10=22"});
+    seed("dump_kvt700", 0, fuzz::SetSampleDump(0), {});
+    seed("dump_rd16", 2, fuzz::SetSampleDump(2), {"lines.210.Priority=1"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +217,7 @@ int main(int argc, char** argv) {
     const fs::path work = pattern;
     for (std::size_t s = 0; s < std::size(fuzz::kSampleExchanges); ++s) FromExchange(out, s, work);
     HandWritten(out);
+    SetSeeds(out);
     fs::remove_all(work);
     return 0;
 }

@@ -1,9 +1,14 @@
 // stanset-cli: the engine, the configuration files and the constructor without a window,
 // for backups, scripts and version control.
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +28,7 @@
 #include "engine/status.h"
 #include "files/config_file.h"
 #include "files/constructor.h"
+#include "files/names_list.h"
 #include "report/config_report.h"
 #include "tables/lines/cross_connect.h"
 
@@ -36,6 +42,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kDiffTrouble = 2;  // diff: a file missing or unreadable (1 is "they differ")
 
 constexpr const char* kNoLinkText = "Нет связи со станцией.";
 
@@ -428,8 +435,9 @@ int RunDiff(const TCommon& common, const std::string& a, const std::string& b, c
             bool explicitTables) {
     TConsoleUI ui;
     TLoadedFile first, second;
-    if (!LoadFile(a, wanted, explicitTables, common, ui, first)) return kFailed;
-    if (!LoadFile(b, wanted, explicitTables, common, ui, second)) return kFailed;
+    // 1 means that they differ: a file that cannot be compared is trouble, as with diff.
+    if (!LoadFile(a, wanted, explicitTables, common, ui, first)) return kDiffTrouble;
+    if (!LoadFile(b, wanted, explicitTables, common, ui, second)) return kDiffTrouble;
     const auto lines = DiffConfigurations(DumpConfiguration(*first.engine, *first.data, first.files.Status, first.selection),
                                           DumpConfiguration(*second.engine, *second.data, second.files.Status,
                                                             second.selection));
@@ -438,25 +446,77 @@ int RunDiff(const TCommon& common, const std::string& a, const std::string& b, c
     return lines.empty() ? kOk : kFailed;
 }
 
-// The names files a command is about to rewrite, as they were, to put back on a failure.
+// The folder dat/ and the names files of the working folder as they were before a command
+// began, put back unless the command commits: a failed edit leaves nothing it changed or
+// created. A names file is read as the names list reads it, never blocking.
 class TNamesBackup {
 public:
-    void Keep(const std::string& path) {
-        if (saved_.count(path)) return;
-        std::ifstream in(path, std::ios::binary);
-        saved_[path] = in ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
-    }
-    void Restore() const {
+    explicit TNamesBackup(const std::string& workDir) : folder_(TNamesList::FolderOf(workDir)) {
         std::error_code ec;
-        for (const auto& [path, bytes] : saved_) {
-            if (bytes) ReplaceFile(path, *bytes);
-            else fs::remove(path, ec);
+        folderExisted_ = fs::exists(fs::symlink_status(folder_, ec));
+        for (const std::string& path : TNamesList::FilesOf(workDir)) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                saved_[path] = std::nullopt;
+                continue;
+            }
+            std::string bytes;
+            if (!ReadRegularFile(path, bytes)) {
+                Problem = path + (S_ISREG(st.st_mode) ? " cannot be read" : " is not a regular file");
+                committed_ = true;  // nothing was touched
+                return;
+            }
+            saved_[path] = std::move(bytes);
         }
     }
+    ~TNamesBackup() {
+        if (committed_) return;
+        std::error_code ec;
+        for (const auto& [path, bytes] : saved_) {
+            std::string now;
+            if (!bytes) fs::remove(path, ec);
+            else if (!ReadRegularFile(path, now) || now != *bytes) ReplaceFile(path, *bytes);
+        }
+        if (!folderExisted_) fs::remove(folder_, ec);  // only when it is empty again
+    }
+    TNamesBackup(const TNamesBackup&) = delete;
+    TNamesBackup& operator=(const TNamesBackup&) = delete;
+
+    void Commit() { committed_ = true; }
+
+    // Empty, or why the names files cannot be kept (and the command must stop).
+    std::string Problem;
 
 private:
+    std::string folder_;
+    bool folderExisted_ = false;
     std::map<std::string, std::optional<std::string>> saved_;
+    bool committed_ = false;
 };
+
+// The whole of a file given as an argument; a folder, or a file that cannot be read, is a
+// usage error.
+std::string ArgumentFile(const std::string& option, const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw TUsageError{option + " " + path + " is a folder, not a file"};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TUsageError{"cannot read " + path + ": " + std::strerror(errno)};
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw TUsageError{"cannot read " + path + ": " + std::strerror(error)};
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
 
 // An edited copy of FILE may go to OUT: not over FILE itself without --force.
 bool MayWrite(const std::string& file, const std::string& out, bool force) {
@@ -468,17 +528,15 @@ bool MayWrite(const std::string& file, const std::string& out, bool force) {
     return !RefuseExisting(out, force);
 }
 
-// The edited configuration saved with the tables it held; the names files it changed come
-// back out when it cannot be.
+// The edited configuration saved with the tables it held; the names files it changed stay
+// only when it is.
 int SaveEdited(const TCommon& common, TLoadedFile& loaded, const std::string& out, bool force, TConsoleUI& ui,
-               const TNamesBackup& backup) {
+               TNamesBackup& backup) {
     ApplySelection(loaded.selection, *loaded.data);
     // The backup of a replaced file goes where the save panel keeps it.
     loaded.engine->Identity.WorkDir = common.WorkDir();
-    if (!SaveTables(*loaded.engine, *loaded.data, out, force, ui)) {
-        backup.Restore();
-        return kFailed;
-    }
+    if (!SaveTables(*loaded.engine, *loaded.data, out, force, ui)) return kFailed;
+    backup.Commit();
     return kOk;
 }
 
@@ -486,13 +544,8 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
            const std::vector<std::string>& assignments, bool force) {
     std::vector<TAssignment> list;
     std::string error;
-    if (!patchPath.empty()) {
-        std::ifstream in(patchPath, std::ios::binary);
-        if (!in) throw TUsageError{"cannot read " + patchPath};
-        const TJson patch = TJson::parse(in, nullptr, false);
-        if (patch.is_discarded()) throw TUsageError{patchPath + " is not JSON"};
-        if (!PatchAssignments(patch, list, error)) throw TUsageError{error};
-    }
+    if (!patchPath.empty() && !PatchFromText(ArgumentFile("--json", patchPath), list, error))
+        throw TUsageError{patchPath + ": " + error};
     for (const std::string& text : assignments) {
         TAssignment a;
         if (!ParseAssignment(text, a, error)) throw TUsageError{error};
@@ -500,6 +553,12 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
     }
     if (!MayWrite(file, out, force)) return kFailed;
 
+    // Whatever happens below, the names files stay as they are unless the edit is saved.
+    TNamesBackup backup(common.WorkDir());
+    if (!backup.Problem.empty()) {
+        Say(backup.Problem + "; nothing written");
+        return kFailed;
+    }
     TConsoleUI ui;
     TLoadedFile loaded;
     if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
@@ -510,16 +569,13 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
         return outcome.code == TSetOutcome::NotEditable ? kUsage : kFailed;
     }
 
-    // Names go where the windows keep them, and come back out if the file cannot be saved.
-    TNamesBackup backup;
+    // Names go where the windows keep them.
     if (!outcome.names.empty()) {
         TNamesList names(common.WorkDir());
-        for (const TNameChange& n : outcome.names) backup.Keep(names.PathOf(n.File));
         bool failed = names.WriteFailed();
         for (const TNameChange& n : outcome.names)
             if (!failed && names.StoreName(n.File, n.Index, n.Name) != 0) failed = true;
         if (failed) {
-            backup.Restore();
             Say("the names files in " + names.BaseFolder() + " cannot be written; nothing written");
             return kFailed;
         }
@@ -539,24 +595,26 @@ int RunSwap(const TCommon& common, const std::string& file, const std::string& o
     const int p = std::stoi(m[1]), q = std::stoi(m[2]);
     if (!MayWrite(file, out, force)) return kFailed;
 
+    // Whatever happens below, the names files stay as they are unless the edit is saved.
+    TNamesBackup backup(common.WorkDir());
+    if (!backup.Problem.empty()) {
+        Say(backup.Problem + "; nothing written");
+        return kFailed;
+    }
     TConsoleUI ui;
     TLoadedFile loaded;
     if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
     const TCrossMode mode = lineMode ? TCrossMode::Lines : TCrossMode::Trunks;
-    // Refused before the names files are opened, so that a refusal leaves nothing behind.
     if (TCheck refused = CheckCrossConnect(*loaded.engine, *loaded.data, mode, p, q)) {
         Say(refused->Message + "; nothing written");
         return kFailed;
     }
     TNamesList names(common.WorkDir());
-    TNamesBackup backup;
-    backup.Keep(names.PathOf(TNameFile(TNameKind::Ports)));
     if (names.WriteFailed()) {
         Say("the names files in " + names.BaseFolder() + " cannot be read or written; nothing written");
         return kFailed;
     }
     if (TCheck refused = CrossConnect(*loaded.engine, *loaded.data, names, mode, p, q)) {
-        backup.Restore();
         Say(refused->Message + "; nothing written");
         return kFailed;
     }
@@ -718,7 +776,8 @@ int main(int argc, char** argv) {
     diff->add_option("A", file, "first configuration file")->required();
     diff->add_option("B", fileB, "second configuration file")->required();
     diff->add_option("--tables", tables, "tables to compare");
-    diff->footer("Exit code 0 when equal, 1 when they differ.");
+    diff->footer("Exit code 0 when equal, 1 when they differ, 2 when a file cannot be read or compared\n"
+                 "(or a usage error), as diff programs do.");
 
     std::string patch;
     std::vector<std::string> assignments;
@@ -802,7 +861,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // Whatever the core did not expect must still end with a message, not a crash.
         Say(std::string("unexpected failure: ") + e.what());
-        return kFailed;
+        return *diff ? kDiffTrouble : kFailed;
     }
     return kUsage;
 }

@@ -82,14 +82,19 @@ void PutField(TJson& record, const std::string& name, TJson value) {
     (*at)[name.substr(from)] = std::move(value);
 }
 
+TJson DeclaredRecord(const TTableFields& fields, const TEditContext& c, const TDataStream& d, int number) {
+    TJson r = TJson::object();
+    const auto& info = fields.Fields();
+    const auto values = fields.Values(c, d, number);
+    for (std::size_t k = 0; k < info.size(); ++k)
+        if (values[k]) PutField(r, info[k].Name, ValueJson(*values[k]));
+    return r;
+}
+
 TJson DeclaredTable(const TTableFields& fields, const TEditContext& c, const TDataStream& d) {
     TJson out = TJson::array();
-    const auto& info = fields.Fields();
     for (int number : fields.Numbers(c, d)) {
-        TJson r = TJson::object();
-        const auto values = fields.Values(c, d, number);
-        for (std::size_t k = 0; k < info.size(); ++k)
-            if (values[k]) PutField(r, info[k].Name, ValueJson(*values[k]));
+        TJson r = DeclaredRecord(fields, c, d, number);
         if (fields.OneRecord()) return r;
         out.push_back(std::move(r));
     }

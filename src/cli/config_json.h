@@ -41,6 +41,8 @@ TJson ValueJson(const TFieldValue& v);
 void PutField(TJson& record, const std::string& name, TJson value);
 // The records of a table with declared fields, as dump prints them.
 TJson DeclaredTable(const TTableFields& fields, const TEditContext& c, const TDataStream& d);
+// One of them, by the number the fields know it by.
+TJson DeclaredRecord(const TTableFields& fields, const TEditContext& c, const TDataStream& d, int number);
 
 TJson IdentityJson(const TRWFileStatus& status);
 // "identity", then one key per selected table with its decoded records; names come from

@@ -1,7 +1,11 @@
 #include "cli/set_command.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <string_view>
 
 #include "files/config_file.h"
 
@@ -22,6 +26,27 @@ std::string KeyOf(const TJson& record) {
         if (it != record.end()) return it->is_string() ? it->get<std::string>() : it->dump();
     }
     return {};
+}
+
+// Whether a JSON text nests arrays and objects deeper than the limit, counted without
+// parsing it (strings skipped), so that no deep value is ever built or walked.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 // Nested objects flattened to dotted names: {"Trigger": {"DTMF_ON": 1}} -> "Trigger.DTMF_ON".
@@ -66,12 +91,36 @@ bool Interpret(const TAssignment& a, bool wantText, TJson& out, std::string& err
         out = raw;
         return true;
     }
-    out = TJson::parse(raw, nullptr, false);
-    if (out.is_discarded()) {
-        error = a.source + ": \"" + raw + "\" is not a number or a JSON list";
+    if (!ParseJsonText(raw, out, error)) {
+        // Too deep, the assignment is named by its start: the rest is brackets.
+        error = error.empty() ? a.source + ": \"" + raw + "\" is not a number or a JSON list"
+                              : a.source.substr(0, 60) + (a.source.size() > 60 ? "…" : "") + ": " + error;
         return false;
     }
     return true;
+}
+
+// A number beyond what 64 bits hold: an unsigned JSON number above the largest signed one
+// (which JSON would compare and read as a negative one), or a whole number JSON could keep
+// only as a floating-point one; given back as it reads.
+bool BeyondSixtyFourBits(const TJson& v, std::string& given) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        given = v.dump();
+        return true;
+    }
+    if (!v.is_number_float()) return false;
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || x != std::floor(x) || std::fabs(x) < 0x1p63) return false;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", x);
+    given = text;
+    return true;
+}
+
+// The same for a value or any number of a list.
+bool HoldsNumberBeyondSixtyFourBits(const TJson& v, std::string& given) {
+    if (!v.is_array()) return BeyondSixtyFourBits(v, given);
+    return std::any_of(v.begin(), v.end(), [&](const TJson& x) { return BeyondSixtyFourBits(x, given); });
 }
 
 // The JSON value as the declared type; false when it has another shape.
@@ -151,7 +200,83 @@ struct TMirrored {
     TJson value;
 };
 
+// What the file holds, as dump prints it, only as far as the assignments look: a table of
+// one record whole, a list of records record by record, each made once (a dump of every
+// record of every table for each command cost more than the rules).
+class THeldView {
+public:
+    THeldView(const TMainClass& e, const TDataStream& d, const TRWFileStatus& status, const TSelection& held)
+        : e_(e), d_(d), status_(status), held_(held), c_(EditContextOf(e)) {}
+
+    struct TFound {
+        bool held = false;              // the file holds the table
+        bool list = false;              // a list of records, known by a key
+        const TJson* value = nullptr;   // the record (null: no record of that key)
+    };
+
+    TFound Find(const std::string& table, const std::string& key) {
+        if (table == "identity") {
+            if (identity_.is_null()) identity_ = IdentityJson(status_);
+            return {true, false, &identity_};
+        }
+        const TCliTable* t = TableNamed(table);
+        if (!t || !held_[t->index]) return {};
+        const TTableFields* fields = FieldsOf(t->index);
+        if (fields && !fields->OneRecord()) {
+            const auto cached = records_.find({table, key});
+            if (cached != records_.end()) return {true, true, &cached->second};
+            // The record of the number the key reads as, when it prints that key; else a search.
+            int number = -1;
+            try {
+                number = std::stoi(key);
+            } catch (const std::exception&) {
+            }
+            const std::vector<int> numbers = fields->Numbers(c_, d_);
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+                TJson r = DeclaredRecord(*fields, c_, d_, number);
+                if (KeyOf(r) == key) return {true, true, &(records_[{table, key}] = std::move(r))};
+            }
+            return {true, true, InList(Whole(*t), key)};
+        }
+        const TJson& whole = Whole(*t);
+        if (!whole.is_array()) return {true, false, &whole};
+        return {true, true, InList(whole, key)};
+    }
+
+private:
+    const TJson& Whole(const TCliTable& t) {
+        const auto cached = tables_.find(t.name);
+        if (cached != tables_.end()) return cached->second;
+        TSelection only{};
+        only[t.index] = true;
+        return tables_[t.name] = DumpConfiguration(e_, d_, status_, only)[t.name];
+    }
+    static const TJson* InList(const TJson& list, const std::string& key) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const TJson& r) { return KeyOf(r) == key; });
+        return it == list.end() ? nullptr : &*it;
+    }
+
+    const TMainClass& e_;
+    const TDataStream& d_;
+    const TRWFileStatus& status_;
+    const TSelection& held_;
+    const TEditContext c_;
+    TJson identity_;
+    std::map<std::string, TJson> tables_;
+    std::map<std::pair<std::string, std::string>, TJson> records_;
+};
+
 }  // namespace
+
+bool ParseJsonText(const std::string& text, TJson& out, std::string& error) {
+    if (NestsDeeperThan(text, kMaxJsonDepth)) {
+        error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (a dump nests at most 4)";
+        return false;
+    }
+    error.clear();
+    out = TJson::parse(text, nullptr, false);
+    return !out.is_discarded();
+}
 
 bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error) {
     const auto eq = text.find('=');
@@ -197,6 +322,15 @@ bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::st
     return true;
 }
 
+bool PatchFromText(const std::string& text, std::vector<TAssignment>& out, std::string& error) {
+    TJson patch;
+    if (!ParseJsonText(text, patch, error)) {
+        if (error.empty()) error = "the patch is not JSON";
+        return false;
+    }
+    return PatchAssignments(patch, out, error);
+}
+
 TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
                              const std::vector<TAssignment>& assignments) {
     TSetOutcome result;
@@ -206,7 +340,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         return result;
     };
     const TEditContext c = EditContextOf(e);
-    const TJson dump = DumpConfiguration(e, d, status, held);
+    THeldView view(e, d, status, held);
 
     // Changed values by table, record (in order of first mention) and field.
     std::map<int, std::vector<std::pair<int, TStaged>>> staged;
@@ -216,21 +350,18 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         const bool identity = a.table == "identity";
         const TCliTable* table = identity ? nullptr : TableNamed(a.table);
         if (!identity && !table) return fail(TSetOutcome::NotEditable, a.source + ": no table \"" + a.table + "\"");
-        const auto held_it = dump.find(a.table);
-        if (held_it == dump.end())
-            return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
-
         // The record the assignment names, and the field inside it.
-        const TJson* record = &*held_it;
-        std::string field = a.path;
-        std::string key;
-        if (record->is_array()) {
-            std::tie(key, field) = SplitFirst(a.path);
-            const auto it = std::find_if(record->begin(), record->end(), [&](const TJson& r) { return KeyOf(r) == key; });
-            if (it == record->end() || field.empty())
-                return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
-            record = &*it;
+        std::string key, field;
+        std::tie(key, field) = SplitFirst(a.path);
+        const THeldView::TFound found = view.Find(a.table, key);
+        if (!found.held) return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
+        if (!found.list) {
+            key.clear();
+            field = a.path;
+        } else if (!found.value || field.empty()) {
+            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }
+        const TJson* record = found.value;
 
         const TTableFields* fields = table ? FieldsOf(table->index) : nullptr;
         const int index = fields ? fields->FieldIndex(field) : -1;
@@ -244,24 +375,38 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         TJson value;
         std::string error;
         if (!Interpret(a, text, value, error)) return fail(TSetOutcome::NotEditable, error);
-        const TJson now = current ? *current : TJson(std::string());
-        if (value == now) continue;  // what the file holds needs no rule
+        if (std::string given; HoldsNumberBeyondSixtyFourBits(value, given)) {
+            // A number written on its own is given back exactly as written.
+            if (a.raw && value.is_number()) {
+                const auto first = a.raw->find_first_not_of(" \t\n"), last = a.raw->find_last_not_of(" \t\n");
+                given = a.raw->substr(first, last + 1 - first);
+            }
+            return fail(TSetOutcome::Refused, a.source + ": " + field + ": " + given + " is out of range");
+        }
+        // What the file holds needs no rule, unless an earlier assignment changed the record:
+        // then the record as staged so far decides.
+        const bool unchanged = value == (current ? *current : TJson(std::string()));
 
-        if (index < 0)
+        if (index < 0) {
+            if (unchanged) continue;
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
+        }
         const auto printed = std::find_if(std::begin(kPrintedFields), std::end(kPrintedFields),
                                           [&](const TPrintedField& p) { return a.table == p.table && field == p.field; });
         if (printed != std::end(kPrintedFields)) {
-            mirrored.push_back({a.source, key, printed, value});
+            if (!unchanged) mirrored.push_back({a.source, key, printed, value});
             continue;
         }
         const TFieldInfo& info = fields->Fields()[static_cast<std::size_t>(index)];
         int number = 0;  // the one record of a table that is no list
         try {
-            if (held_it->is_array()) number = std::stoi(key);
+            if (found.list) number = std::stoi(key);
         } catch (const std::exception&) {
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
         }
+        auto& records = staged[table->index];
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
+        if (unchanged && (it == records.end() || !info.Editable)) continue;
         if (!info.Editable || !fields->Reachable(c, d, number))
             return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " " + key + " " + field +
                                                       " is not editable" + (info.Editable ? " (no window reaches this record)" : ""));
@@ -269,8 +414,6 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         if (!ToFieldValue(value, info.Type, typed))
             return fail(TSetOutcome::NotEditable, a.source + ": " + field + " takes " + TypeText(info.Type));
 
-        auto& records = staged[table->index];
-        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
         if (it == records.end()) it = records.insert(records.end(), {number, TStaged{}});
         it->second.sources.push_back(a.source);
         it->second.changes.emplace_back(index, std::move(typed));
@@ -301,8 +444,13 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         for (auto& [number, s] : records) {
             std::string sources;
             for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+            const std::size_t named = result.names.size();
             if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names))
                 return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
+            // A name goes to the names files only when they can hold it, as in the windows.
+            for (std::size_t k = named; k < result.names.size(); ++k)
+                if (TCheck refused = CheckName(result.names[k].Name))
+                    return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
             all += (all.empty() ? "" : ", ") + sources;
         }
         if (records.empty()) continue;

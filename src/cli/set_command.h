@@ -21,10 +21,19 @@ struct TAssignment {
     TJson json;                      // a value from a patch
 };
 
+// The deepest a patch or a value may nest arrays and objects; a dump nests at most 4.
+constexpr int kMaxJsonDepth = 8;
+
+// A JSON text parsed. False when it is no JSON (error empty) or, without parsing it, when
+// it nests deeper than kMaxJsonDepth (error says so).
+bool ParseJsonText(const std::string& text, TJson& out, std::string& error);
+
 // "TABLE.NUMBER.FIELD=VALUE" or "TABLE.FIELD=VALUE"; false with a reason otherwise.
 bool ParseAssignment(const std::string& text, TAssignment& out, std::string& error);
 // Any subset of a dump, in the dump's shape, as assignments in its order.
 bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::string& error);
+// The text of a --json file as assignments: ParseJsonText, then PatchAssignments.
+bool PatchFromText(const std::string& text, std::vector<TAssignment>& out, std::string& error);
 
 struct TSetOutcome {
     enum Code { Accepted = 0, Refused = 1, NotEditable = 2 };

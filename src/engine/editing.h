@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/refusal.h"
 #include "link/status.h"
 
 namespace stanset {
@@ -33,20 +34,6 @@ struct TEditContext {
 };
 
 TEditContext EditContextOf(const TMainClass& e);
-
-// A value the editor does not take: the message the person sees, with its caption. A
-// refusal that only a script can meet (the window offers no way to enter the value) has
-// no caption.
-struct TRefusal {
-    std::string Message;
-    std::string Caption;
-};
-// Empty: accepted.
-using TCheck = std::optional<TRefusal>;
-
-inline TCheck Refuse(std::string message, std::string caption = {}) {
-    return TRefusal{std::move(message), std::move(caption)};
-}
 
 // The 0-based line of a directory number, -1 when the number is no line of this model.
 int LineOfNumber(const TEditContext& c, int number);

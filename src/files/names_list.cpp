@@ -45,8 +45,8 @@ int CreatedEntries(int slot) {
 // rather than read into memory and later rewritten cut short.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-// The whole of a regular file, or false. Opened without blocking, so that a FIFO or a
-// device put in a file's place cannot stall the start.
+}  // namespace
+
 bool ReadRegularFile(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -69,6 +69,16 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
     ::close(fd);
     return ok;
 }
+
+TCheck CheckName(const std::string& name) {
+    const std::vector<std::string> missing = CharactersOutsideCp1251(name);
+    if (missing.empty()) return {};
+    std::string list;
+    for (const std::string& ch : missing) list += (list.empty() ? "" : ", ") + ch;
+    return Refuse("Имя \"" + name + "\" нельзя сохранить: в кодировке Windows-1251 нет символов " + list, "Ошибка");
+}
+
+namespace {
 
 // CR LF and a lone LF end a line, byte 26 ends the file, and a last line without its
 // line end still counts.
@@ -130,13 +140,27 @@ TReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     return TReplaceResult::Written;
 }
 
-TNamesList::TNamesList(std::string workDir) {
+std::string TNamesList::BaseOf(const std::string& workDir) {
     std::error_code ec;
     fs::path base = workDir.empty() ? fs::current_path(ec) : fs::path(workDir);
     if (ec) base = ".";
     // Fixed now, so that a later change of the current directory does not move the files.
     const fs::path absolute = fs::absolute(base, ec);
-    baseFolder_ = (ec ? base : absolute).string();
+    return (ec ? base : absolute).string();
+}
+
+std::string TNamesList::FolderOf(const std::string& workDir) { return (fs::path(BaseOf(workDir)) / "dat").string(); }
+
+std::vector<std::string> TNamesList::FilesOf(const std::string& workDir) {
+    std::vector<std::string> out;
+    const fs::path folder = FolderOf(workDir);
+    for (int slot = 0; slot < kFiles; ++slot) out.push_back((folder / FileName(slot)).string());
+    return out;
+}
+
+TNamesList::TNamesList(std::string workDir) {
+    std::error_code ec;
+    baseFolder_ = BaseOf(workDir);
 
     for (auto& list : names_) list.reserve(150);
     // A failure here shows in the files, which then cannot be created either.

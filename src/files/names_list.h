@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/refusal.h"
+
 namespace stanset {
 
 enum class TNameKind {
@@ -52,8 +54,13 @@ public:
     const std::string& BaseFolder() const { return baseFolder_; }
     // Where a kind's file lives: <working folder>/dat/<file name>.
     std::string PathOf(TNameFile file) const;
+    // The folder dat/ and every names file a names list of workDir reads or creates, before
+    // one is made.
+    static std::string FolderOf(const std::string& workDir);
+    static std::vector<std::string> FilesOf(const std::string& workDir);
 
 private:
+    static std::string BaseOf(const std::string& workDir);
     int Slot(TNameFile file) const;
     std::string FilePath(int slot) const;
     bool Read(int slot);
@@ -63,6 +70,14 @@ private:
     std::array<std::vector<std::string>, kFiles> names_;
     bool writeFailed_ = false;
 };
+
+// A name the names files can hold: every character one Windows-1251 has. The refusal
+// names the characters it lacks.
+TCheck CheckName(const std::string& name);
+
+// The whole of a regular file of at most 1 MiB, opened without blocking, so that a FIFO or
+// a device put in a names file's place cannot stall; false for anything else.
+bool ReadRegularFile(const std::string& path, std::string& bytes);
 
 enum class TReplaceResult { Written, CannotCreate, CannotWrite };
 

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace stanset {
@@ -52,6 +54,41 @@ std::string Cp1251ToUtf8(const std::string& bytes) {
 
 std::string Utf8ToCp1251(const std::string& text) {
     return Convert("CP1251", "UTF-8", text.data(), text.size(), true);
+}
+
+std::vector<std::string> CharactersOutsideCp1251(const std::string& text) {
+    std::vector<std::string> out;
+    auto add = [&out](std::string ch) {
+        if (std::find(out.begin(), out.end(), ch) == out.end()) out.push_back(std::move(ch));
+    };
+    iconv_t cd = ::iconv_open("CP1251", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        // A lead byte no character starts with, a sequence cut short or a stray continuation.
+        bool broken = (lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || n > text.size() - at;
+        for (std::size_t k = 1; !broken && k < n; ++k)
+            broken = (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80;
+        if (broken) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", lead);
+            add(hex);
+            ++at;
+            continue;
+        }
+        char* in = const_cast<char*>(text.data() + at);
+        std::size_t left = n;
+        char buf[8];
+        char* o = buf;
+        std::size_t room = sizeof buf;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(cd, &in, &left, &o, &room) == static_cast<std::size_t>(-1) || left != 0) add(text.substr(at, n));
+        at += n;
+    }
+    ::iconv_close(cd);
+    return out;
 }
 
 }  // namespace stanset

@@ -74,7 +74,11 @@ void TGlobExternNumForm::SetDataButtonClick() {
     const std::vector<std::string> comments = StringGrid1->Column(2);
     // Rows past the record's count are shown but not stored.
     numbers.resize(static_cast<std::size_t>(shown));
-    if (TCheck refused = StoreCommonBookEdit(*engine_, *data_, numbers)) {
+    // A comment the names files cannot hold stops the store before anything is stored.
+    TCheck refused;
+    for (int i = 0; i < shown && !refused; ++i) refused = CheckName(comments[static_cast<std::size_t>(i)]);
+    if (!refused) refused = StoreCommonBookEdit(*engine_, *data_, numbers);
+    if (refused) {
         TQtInteraction boxes(this);
         (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
         return;

@@ -113,7 +113,11 @@ void TGroupExtNumForm::Button1Click() {
     std::vector<std::string> numbers = StringGrid1->Column(1);
     const std::vector<std::string> comments = StringGrid1->Column(2);
     numbers.resize(static_cast<std::size_t>(shown));
-    if (TCheck refused = StoreGroupBookEdit(*engine_, *data_, book, numbers)) {
+    // A comment the names files cannot hold stops the store before anything is stored.
+    TCheck refused;
+    for (int i = 0; i < shown && !refused; ++i) refused = CheckName(comments[static_cast<std::size_t>(i)]);
+    if (!refused) refused = StoreGroupBookEdit(*engine_, *data_, book, numbers);
+    if (refused) {
         TQtInteraction boxes(this);
         (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
         return;

@@ -450,7 +450,8 @@ void Redirects(TSheet& s, const TSource& src) {
     for (int i = 0; i < n; ++i) {
         const RedirectEntry& r = src.d.Redirects[static_cast<std::size_t>(i)];
         std::string text = to_string(LineIndexToNumber(src.model, i)) + "->";
-        if (r.Target != 0) text += to_string(r.Target);
+        // Only an entry that can be redirected has a target; another keeps its raw byte.
+        if (r.State == 0 && r.Target != 0) text += to_string(r.Target);
         s.Text(i % perRow, 2 + i / perRow, text);
     }
     if (n > 0) s.Frame(0, 2, std::min(n, perRow) - 1, 2 + (n - 1) / perRow);

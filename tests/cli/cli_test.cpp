@@ -413,7 +413,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
     }
 }
 
-TEST_F(CliTest, BrokenFilesExitOneWithAMessage) {
+TEST_F(CliTest, BrokenFilesExitOneWithAMessageAndDiffTwo) {
     TFileEngine f(dir_.Path());
     ASSERT_TRUE(CreateConfiguration(f.engine, *f.data, {"KVT700", "24.7", {"LB71", "TT14"}, false}));
     ASSERT_EQ(SaveConfiguration(f.engine, *f.data, f.files, Path("good.ats"), f.ui), TSaveResult::Saved);
@@ -424,14 +424,24 @@ TEST_F(CliTest, BrokenFilesExitOneWithAMessage) {
     for (char& c : noise) c = static_cast<char>(random());
     std::ofstream(Path("noise.ats"), std::ios::binary) << noise;
 
-    for (const char* file : {"cut.ats", "noise.ats", "missing.ats"}) {
+    fs::create_directory(Path("folder.ats"));
+    for (const char* file : {"cut.ats", "noise.ats", "missing.ats", "folder.ats"}) {
         SCOPED_TRACE(file);
         const TRun dump = Cli({"dump", file});
         EXPECT_EQ(dump.code, 1);
         EXPECT_FALSE(dump.err.empty());
         EXPECT_EQ(dump.out, "");
-        EXPECT_EQ(Cli({"diff", "good.ats", file}).code, 1);
+        // diff keeps 1 for "they differ": trouble with a file is 2, either side.
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", "good.ats", file},
+                                                     std::vector<std::string>{"diff", file, "good.ats"}}) {
+            const TRun diff = Cli(args);
+            EXPECT_EQ(diff.code, 2) << args[1] << " " << args[2];
+            EXPECT_FALSE(diff.err.empty());
+            EXPECT_EQ(diff.out, "");
+        }
     }
+    const TRun help = Cli({"diff", "--help"});
+    EXPECT_NE(help.out.find("2 when a file cannot be read"), std::string::npos) << help.out;
 }
 
 TEST(CliDiffTest, OneLinePerDifferingFieldWithTheRecordItBelongsTo) {

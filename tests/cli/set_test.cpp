@@ -43,7 +43,7 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"lines.205.DirectCall=00134", 1, "Неправильный номер прямого вызова"},
         {"lines.205.Trigger.Redirect_OFF=1", 1, "follows its group"},
         {"lines.205.Priority=10", 1, "Priority"},
-        {"trunks.206.BlockedWith=202", 1, "already blocked"},
+        {"trunks.206.BlockedWith=202", 1, "СЛ 202 уже сблокирована с СЛ 204"},
         {"trunks.206.AutoDial=12B", 1, "AutoDial"},
         {"groups.12.CallString=[201]", 1, "not in group"},
         {"groups.12.Intercept=[10,11,12,13,14,15]", 1, "at most 5"},
@@ -53,8 +53,8 @@ TEST_F(SetTest, ARefusedOrUneditableValueLeavesNothingBehind) {
         {"flash.Length=3", 2, "not editable"},
         {"allsys.ToneDialling=2", 1, "0 or 1"},
         {"allsys.DayModeStart=24:00:00", 1, "no time of day"},
-        {"timesettings.T10=100000", 1, "outside"},
-        {"timesettings.T10=20.05", 1, "eighths"},
+        {"timesettings.T10=100000", 1, "сетку"},
+        {"timesettings.T10=20.05", 1, "сетку"},
         {"timesettings.Step.T10=3", 2, "not editable"},
         {"timesettings.T99=3", 2, "no field"},
         {"lines.205.Colour=3", 2, "no field"},
@@ -88,6 +88,157 @@ TEST_F(SetTest, OneRecordTablesTakeTheirFieldsByName) {
     EXPECT_EQ(d["timesettings"]["T10"].get<double>(), value);
     const CliRun diff = Cli({"diff", "kvt.ats", "new.ats"});
     EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 3) << diff.out;
+}
+
+// Assignments are steps in the window, in order: the last one to a field wins, even when it
+// goes back to what the file holds.
+TEST_F(SetTest, TheLastAssignmentToAFieldWins) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "lines", 205)["Priority"], 0);
+    ASSERT_EQ(Record(before, "trunks", 206)["MGDigit"], 8);
+    struct Case {
+        std::vector<std::string> assignments;
+        const char* table;
+        int number;
+        const char* field;
+        TJson value;
+    } cases[] = {
+        {{"lines.205.Priority=2", "lines.205.Priority=0"}, "lines", 205, "Priority", 0},
+        {{"lines.205.Priority=2", "lines.205.Priority=0", "lines.205.Priority=5"}, "lines", 205, "Priority", 5},
+        {{"trunks.206.MGDigit=3", "trunks.206.MGDigit=8"}, "trunks", 206, "MGDigit", 8},
+        {{"lines.205.Name=Касса", "lines.205.Name=Склад"}, "lines", 205, "Name", "Склад"},
+        {{"groups.12.Priority=4", "lines.205.Priority=1", "groups.12.Priority=" + Record(before, "groups", 12)["Priority"].dump()},
+         "groups", 12, "Priority", Record(before, "groups", 12)["Priority"]},
+    };
+    for (const Case& k : cases) {
+        const CliRun run = Cli(Set(k.assignments));
+        ASSERT_EQ(run.code, 0) << k.assignments[0] << ": " << run.err;
+        EXPECT_EQ(Record(Dump("new.ats"), k.table, k.number)[k.field], k.value) << k.assignments[0];
+        fs::remove(Path("new.ats"));
+    }
+    // Back where it started, the file is the file.
+    ASSERT_EQ(Cli(Set({"lines.205.Priority=2", "lines.205.Priority=0"})).code, 0);
+    EXPECT_EQ(Cli({"diff", "kvt.ats", "new.ats"}).code, 0);
+    fs::remove(Path("new.ats"));
+    // The same through a patch and an assignment after it.
+    std::ofstream(Path("patch.json")) << R"({"lines":[{"Number":205,"Priority":2}]})";
+    ASSERT_EQ(Cli(Set({"--json", "patch.json", "lines.205.Priority=0"})).code, 0);
+    EXPECT_EQ(Record(Dump("new.ats"), "lines", 205)["Priority"], 0);
+}
+
+// A line's own flag set back to 0 clears the line's value with it, as the panel's switch
+// does, so that the second step of the window is the second step of a script.
+TEST_F(SetTest, AnOwnFlagSetBackClearsItsValueAsTheSwitchDoes) {
+    ASSERT_EQ(Cli({"set", "kvt.ats", "--out", "own.ats", "lines.209.TriggerOwn.SecondJoining_OFF=1",
+                   "lines.209.Trigger.SecondJoining_OFF=1", "lines.209.SLOff=[200,210,260,340]",
+                   "lines.209.SLOffOwn=[200,210,260,340]"})
+                  .code,
+              0);
+    struct Case {
+        std::vector<std::string> assignments;
+        int code;
+        std::vector<std::pair<const char*, TJson>> after;  // lines 209
+    } cases[] = {
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0"}, 0,
+         {{"Trigger", TJson::parse(R"({"SecondJoining_OFF":0})")}, {"TriggerOwn", TJson::parse(R"({"SecondJoining_OFF":0})")}}},
+        {{"lines.209.SLOffOwn=[200,260,340]"}, 0, {{"SLOff", {200, 260, 340}}, {"SLOffOwn", {200, 260, 340}}}},
+        // Switched away and back: the value stays cleared, as in the panel.
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0", "lines.209.TriggerOwn.SecondJoining_OFF=1"}, 0,
+         {{"Trigger", TJson::parse(R"({"SecondJoining_OFF":0})")}, {"TriggerOwn", TJson::parse(R"({"SecondJoining_OFF":1})")}}},
+        // The value given again after the switch: refused, as the panel's box stays unticked.
+        {{"lines.209.TriggerOwn.SecondJoining_OFF=0", "lines.209.Trigger.SecondJoining_OFF=1"}, 1, {}},
+        {{"lines.209.SLOffOwn=[200,260,340]", "lines.209.SLOff=[200,210,260,340]"}, 1, {}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> args{"set", "own.ats", "--out", "new.ats"};
+        args.insert(args.end(), k.assignments.begin(), k.assignments.end());
+        const CliRun run = Cli(args);
+        ASSERT_EQ(run.code, k.code) << k.assignments.back() << ": " << run.err;
+        if (k.code != 0) {
+            EXPECT_NE(run.err.find("follows its group"), std::string::npos) << run.err;
+            continue;
+        }
+        const TJson line = Record(Dump("new.ats"), "lines", 209);
+        for (const auto& [field, value] : k.after) {
+            if (value.is_object()) {
+                for (auto it = value.begin(); it != value.end(); ++it)
+                    EXPECT_EQ(line[field][it.key()], *it) << k.assignments.back() << " " << field;
+            } else {
+                EXPECT_EQ(line[field], value) << k.assignments.back() << " " << field;
+            }
+        }
+        // A closed trunk another row held while following the group stays as it was.
+        fs::remove(Path("new.ats"));
+    }
+}
+
+// What the windows cannot change, a script cannot either: a group's direction tables while
+// its call string is filled, a key table bound to its own phone.
+TEST_F(SetTest, WhatTheWindowsCannotChange) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "groups", 11)["CallString"][0], 211);
+    ASSERT_EQ(Record(before, "groups", 11)["DayTable"], 2);
+    const Refusal cases[] = {
+        {"groups.11.DayTable=3", 1, "empty CallString first"},
+        {"groups.11.NightTable=3", 1, "empty CallString first"},
+        {"stakeys.11.ConsoleBinding=236", 1, "own phone"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+    // Emptied first, the tables are free; filled again afterwards, the chosen table stays.
+    const std::vector<std::string> accepted[] = {
+        {"groups.11.CallString=[]", "groups.11.DayTable=3"},
+        {"groups.11.CallString=[]", "groups.11.DayTable=3", "groups.11.CallString=[211]"},
+    };
+    for (const auto& assignments : accepted) {
+        const CliRun run = Cli(Set(assignments));
+        ASSERT_EQ(run.code, 0) << run.err;
+        const TJson group = Record(Dump("new.ats"), "groups", 11);
+        EXPECT_EQ(group["DayTable"], 3);
+        EXPECT_EQ(group["CallString"][0], assignments.size() == 3 ? 211 : 0);
+        fs::remove(Path("new.ats"));
+    }
+    // Emptied after: too late, as in the panel.
+    EXPECT_EQ(Cli(Set({"groups.11.DayTable=3", "groups.11.CallString=[]"})).code, 1);
+    // The binding held passes.
+    EXPECT_EQ(Cli(Set({"stakeys.11.ConsoleBinding=234"})).code, 0);
+}
+
+// A new partner releases the old one in the same store; a partner blocked with a third
+// trunk, or the trunk itself, is refused.
+TEST_F(SetTest, TrunkBlockingReleasesTheOldPartner) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(Record(before, "trunks", 202)["BlockedWith"], 204);
+    ASSERT_EQ(Record(before, "trunks", 204)["BlockedWith"], 202);
+    const CliRun run = Cli(Set({"trunks.202.BlockedWith=206"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TJson d = Dump("new.ats");
+    EXPECT_EQ(Record(d, "trunks", 202)["BlockedWith"], 206);
+    EXPECT_EQ(Record(d, "trunks", 206)["BlockedWith"], 202);
+    EXPECT_EQ(Record(d, "trunks", 204)["BlockedWith"], -1);
+    fs::remove(Path("new.ats"));
+    const Refusal cases[] = {
+        {"trunks.206.BlockedWith=206", 1, "СЛ 206 нельзя сблокировать саму с собой"},
+        {"trunks.206.BlockedWith=204", 1, "СЛ 204 уже сблокирована с СЛ 202"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+}
+
+// A time setting takes whole steps, one to ten; the value it holds stays wherever it lies.
+TEST_F(SetTest, TimeSettingsTakeWholeSteps) {
+    const TJson before = Dump("kvt.ats");
+    ASSERT_EQ(before["timesettings"]["Step"]["T10"], 5.0);
+    const Refusal cases[] = {
+        {"timesettings.T10=22", 1, "T10: значение 22 с не входит в сетку шагов"},
+        {"timesettings.T10=22.5", 1, "кратные 5 с, от 5 до 50 с"},
+        {"timesettings.T10=55", 1, "сетку"},
+        {"timesettings.T10=0", 1, "сетку"},
+    };
+    for (const Refusal& k : cases) ExpectRefused("lines.205.Priority=3", k);
+    for (const char* taken : {"timesettings.T10=5", "timesettings.T10=35", "timesettings.T10=50"}) {
+        const CliRun run = Cli(Set({taken}));
+        EXPECT_EQ(run.code, 0) << taken << ": " << run.err;
+        fs::remove(Path("new.ats"));
+    }
 }
 
 TEST_F(SetTest, UnwritableNamesAreAFailureWithNothingWritten) {

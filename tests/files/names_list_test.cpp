@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,49 @@ TEST_F(NamesListTest, AFileThatCannotBeReadLeavesItsKindEmptyAndTheFileAlone) {
     // The failure at the start does not taint a later good store.
     EXPECT_EQ(names.StoreName(TNameKind::Groups, 0, "y"), 0);
     EXPECT_FALSE(names.WriteFailed());
+}
+
+// A typed name the files cannot hold is refused, naming what they lack, before anything
+// would store it as '?'.
+TEST(NameCheck, NamesTheCharactersWindows1251Lacks) {
+    struct Case {
+        std::string name;
+        const char* lacks;  // empty: taken
+    } cases[] = {
+        {"Бухгалтерия Ёж №5 «Касса» – €", ""},
+        {"", ""},
+        {"a\r\nb", ""},
+        {"😀中文", "😀, 中, 文"},
+        {"Склад 中 и 中", "中"},
+        {"Касса\xFF", "\\xFF"},
+        {"\xD0", "\\xD0"},  // a sequence cut short
+    };
+    for (const Case& k : cases) {
+        const TCheck r = CheckName(k.name);
+        if (!*k.lacks) {
+            EXPECT_FALSE(r) << k.name << ": " << r->Message;
+            continue;
+        }
+        ASSERT_TRUE(r) << k.name;
+        EXPECT_EQ(r->Caption, "Ошибка");
+        EXPECT_NE(r->Message.find(std::string("нет символов ") + k.lacks), std::string::npos) << r->Message;
+        EXPECT_NE(r->Message.find("Windows-1251"), std::string::npos) << r->Message;
+    }
+}
+
+// What a command must keep aside before a names list of the folder exists.
+TEST_F(NamesListTest, TheFolderAndFilesAreKnownBeforeTheListIsMade) {
+    const std::vector<std::string> files = TNamesList::FilesOf(tmp_.Path());
+    EXPECT_EQ(fs::path(TNamesList::FolderOf(tmp_.Path())), dat_);
+    EXPECT_FALSE(fs::exists(dat_));
+    TNamesList names(tmp_.Path());
+    std::vector<std::string> made;
+    for (const auto& f : fs::directory_iterator(dat_)) made.push_back(f.path().string());
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> known = files;
+    std::sort(known.begin(), known.end());
+    EXPECT_EQ(made, known);
+    EXPECT_EQ(files.front(), names.PathOf(TNameKind::Ports));
 }
 
 TEST_F(NamesListTest, NoFolderGivenMeansTheCurrentOne) {

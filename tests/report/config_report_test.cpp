@@ -224,6 +224,30 @@ TEST(ConfigReport, FullKvt700WorkbookReadsBackAsLaidOut) {
     EXPECT_NE(std::string::npos, book.SheetXml(2).find("<col min=\"2\" max=\"28\" width=\"3.7"));
 }
 
+// Sheet 10 names a target only for an entry that can be redirected: a port that is no
+// line, or a number without a port, shows none whatever its raw byte says.
+TEST(ConfigReport, RedirectsOnlyWhereALineCanBeRedirected) {
+    testing::SampleConfig s;
+    ASSERT_TRUE(s.loaded);
+    TDataStream& d = *s.data;
+    const std::string& model = s.engine->Identity.Model;
+    ASSERT_GE(d.RedirectCount, 4);
+    struct Case {
+        int state, target;
+        bool shown;
+    } cases[] = {{0, 207, true}, {0, 0, false}, {-1, 207, false}, {-1, 0, false}};
+    for (int i = 0; i < 4; ++i) {
+        d.Redirects[static_cast<std::size_t>(i)].State = cases[i].state;
+        d.Redirects[static_cast<std::size_t>(i)].Target = cases[i].target;
+    }
+    const auto r = report::BuildReport(*s.engine, d, All(), kNow);
+    for (int i = 0; i < 4; ++i) {
+        const std::string from = std::to_string(LineIndexToNumber(model, i)) + "->";
+        ASSERT_NE(nullptr, r.Sheets[9].At(i, 2)) << i;
+        EXPECT_EQ(r.Sheets[9].At(i, 2)->Text, cases[i].shown ? from + "207" : from) << i;
+    }
+}
+
 TEST(ConfigReport, Rd16KeepsItsOwnLayouts) {
     testing::SampleConfig s({.model = "RD16", .firmware = "24,7"});
     ASSERT_TRUE(s.loaded);

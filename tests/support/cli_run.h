@@ -28,11 +28,15 @@ inline std::string ShellQuoted(const std::string& arg) {
     return q + "'";
 }
 
-inline CliRun RunCli(const std::string& folder, const std::vector<std::string>& args) {
+// With a time limit the tool is stopped when it runs longer (exit code 124, as timeout
+// gives it), so that a hang fails a test instead of stalling it.
+inline CliRun RunCli(const std::string& folder, const std::vector<std::string>& args, int seconds = 0) {
     namespace fs = std::filesystem;
     const std::string out = (fs::path(folder) / ".cli-stdout").string();
     const std::string err = (fs::path(folder) / ".cli-stderr").string();
-    std::string command = "cd " + ShellQuoted(folder) + " && " + ShellQuoted(STANSET_CLI_PATH);
+    std::string command = "cd " + ShellQuoted(folder) + " && ";
+    if (seconds > 0) command += "timeout -k 5 " + std::to_string(seconds) + " ";
+    command += ShellQuoted(STANSET_CLI_PATH);
     for (const std::string& a : args) command += " " + ShellQuoted(a);
     command += " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
     const int status = std::system(command.c_str());

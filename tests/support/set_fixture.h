@@ -58,7 +58,7 @@ inline std::string AnySampleFile(const sim::SampleOptions& sample) {
 class SetFixture : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::copy_file(SampleFile({}), Path("kvt.ats")); }
-    CliRun Cli(const std::vector<std::string>& args) { return RunCli(dir_.Path(), args); }
+    CliRun Cli(const std::vector<std::string>& args, int seconds = 0) { return RunCli(dir_.Path(), args, seconds); }
     std::string Path(const std::string& name) const { return (std::filesystem::path(dir_.Path()) / name).string(); }
     cli::TJson Dump(const std::string& file) {
         const CliRun run = Cli({"dump", file});

@@ -121,7 +121,9 @@ TEST(TimeParameters, OfferedByModelAndFirmware) {
     }
 }
 
-TEST(TimeValues, StepsStayWithinOneToTenStepsAndTheBlock) {
+// The grid is one to ten steps, k x Step, within the block; "+" and "-" move to the nearest
+// grid point that way, from a value on the grid or off it.
+TEST(TimeValues, StepsMoveAlongTheGridOfOneToTenSteps) {
     struct Case {
         float step, value;
         int direction;
@@ -129,10 +131,13 @@ TEST(TimeValues, StepsStayWithinOneToTenStepsAndTheBlock) {
         float after;
     } cases[] = {
         {5, 45, +1, true, 50},   {5, 50, +1, false, 50},  {5, 10, -1, true, 5},      {5, 5, -1, false, 5},
-        {5, 100, +1, false, 100}, {5, 100, -1, false, 100},  // held outside the steps: kept
-        {0.25f, 0.125f, +1, true, 0.375f},
-        {1023.75f, 7167.0f, +1, true, 8190.75f},
-        {1023.75f, 8190.75f, +1, false, 8190.75f},  // 9214.5 s is more than 16 bits of eighths
+        {5, 22, +1, true, 25},   {5, 22, -1, true, 20},   {5, 22.125f, +1, true, 25}, {5, 24.875f, -1, true, 20},
+        {5, 3, +1, true, 5},     {5, 3, -1, false, 3},    {5, 0, +1, true, 5},        {5, 52, +1, false, 52},
+        {5, 52, -1, true, 50},   {5, 100, +1, false, 100}, {5, 100, -1, true, 50},
+        {0.25f, 0.125f, +1, true, 0.25f}, {0.25f, 0.375f, -1, true, 0.25f},
+        {1023.75f, 7166.25f, +1, true, 8190.0f},
+        {1023.75f, 8190.75f, +1, false, 8190.75f},  // 9 steps are more than 16 bits of eighths
+        {1023.75f, 8190.75f, -1, true, 8190.0f},
         {0, 0, +1, false, 0},
     };
     for (const Case& k : cases) {
@@ -180,7 +185,7 @@ TEST(TimeValues, ChangedMeansNotTheDefaultAsANumber) {
     EXPECT_TRUE(TimeValueChanged(t, 1));
 }
 
-TEST(TimeValues, ScriptedValuesMeetTheWindowsLimits) {
+TEST(TimeValues, TypedAndScriptedValuesLieOnTheGridOrAreHeld) {
     struct Case {
         const char* model;
         int k;
@@ -188,15 +193,20 @@ TEST(TimeValues, ScriptedValuesMeetTheWindowsLimits) {
         double value;
         const char* refusal;  // empty: taken
     } cases[] = {
-        {"KVT700-1", 0, 5, 25, ""},         {"KVT700-1", 0, 5, 5, ""},          {"KVT700-1", 0, 5, 50, ""},
-        {"KVT700-1", 0, 5, 4.875, "outside"}, {"KVT700-1", 0, 5, 50.125, "outside"},
-        {"KVT700-1", 0, 5, 20.05, "eighths"}, {"KVT700-1", 3, 1023.75, 8191.875, ""},
-        {"KVT700-1", 3, 1023.75, 8192, "outside"}, {"RD16", 24, 5, 25, "no parameter T34"},
+        {"KVT700-1", 0, 5, 25, ""},          {"KVT700-1", 0, 5, 5, ""},           {"KVT700-1", 0, 5, 50, ""},
+        {"KVT700-1", 0, 5, 22, "22 с"},      {"KVT700-1", 0, 5, 4.875, "сетку"},  {"KVT700-1", 0, 5, 50.125, "сетку"},
+        {"KVT700-1", 0, 5, 55, "от 5 до 50"}, {"KVT700-1", 0, 5, 0, "сетку"},     {"KVT700-1", 0, 5, 20.05, "сетку"},
+        {"KVT700-1", 0, 0.25, 2.5, ""},      {"KVT700-1", 0, 0.25, 2.625, "кратные 0,25"},
+        {"KVT700-1", 3, 1023.75, 8190, ""},  {"KVT700-1", 3, 1023.75, 8191.875, "сетку"},
+        {"KVT700-1", 0, 0, 5, "нет шага"},
+        {"KVT700-1", 0, 5, 33, ""},  // the value held, off the grid, is kept
+        {"RD16", 24, 5, 25, "no parameter T34"},
     };
     for (const Case& k : cases) {
         Offline o(k.model, "24,7");
         TTimeSettings t;
         t.Step[static_cast<std::size_t>(k.k)] = k.step;
+        t.Value[static_cast<std::size_t>(k.k)] = 33;
         const TCheck r = CheckTimeValue(EditContextOf(o.e), t, k.k, k.value);
         if (!*k.refusal) {
             EXPECT_FALSE(r) << k.value << ": " << r->Message;

@@ -21,7 +21,8 @@ TEST(KeyRules, TextsEachModelTakes) {
     for (const Case& c : {Case{"KVT700-1", "201", true, false}, Case{"KVT700-1", "SL202", true, false},
                           Case{"KVT700-1", "Conf1", true, false}, Case{"KVT700-1", "SL12", false, false},
                           Case{"KVT700-1", "546", true, false}, Case{"KVT700-1", "2011", false, false},
-                          Case{"KVT700-1", " 0 61", true, false}, Case{"KVT700-1", "", true, false},
+                          Case{"KVT700-1", " 0 61", true, false}, Case{"KVT700-1", " 2 05", true, false},
+                          Case{"KVT700-1", "", true, false},
                           Case{"RD32", "SL12", true, false}, Case{"RD32", "SL15", false, false},
                           Case{"RD32", "Conf1", false, false}, Case{"RD32", "301", false, false},
                           Case{"RD32", "20", false, true}, Case{"RD32", "2011", false, true},
@@ -41,7 +42,10 @@ TEST(KeyRules, TextsEachModelTakes) {
             EXPECT_EQ(r.Refused->Message, "Некорректное значение клавиши.");
             EXPECT_EQ(r.Refused->Caption, "Ошибка");
         }
-        EXPECT_EQ(s.data->STAButtons[0].KeyText[5], c.accepted ? std::string(c.text) : before);
+        // Kept as it was checked: without its spaces.
+        std::string stored = c.text;
+        std::erase(stored, ' ');
+        EXPECT_EQ(s.data->STAButtons[0].KeyText[5], c.accepted ? stored : before);
     }
 }
 
@@ -77,6 +81,13 @@ TEST(KeyRules, TheConsoleBindingGivesTheRecordLength) {
     EXPECT_EQ(d.STAButtons[static_cast<std::size_t>(table)].KeyCount, 48);
 
     EXPECT_TRUE(StoreConsoleBinding(e, d, table, 205));  // no system phone
+    // The table's own phone, which the console list never offers; held, it stays.
+    const TCheck own = StoreConsoleBinding(e, d, table, phones[0].Number);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own->Message.find("own phone"), std::string::npos) << own->Message;
+    EXPECT_EQ(d.STAButtons[static_cast<std::size_t>(table)].ConsoleBinding, -1);
+    d.STAButtons[static_cast<std::size_t>(table)].ConsoleBinding = phones[0].Number;
+    EXPECT_FALSE(StoreConsoleBinding(e, d, table, phones[0].Number));
 }
 
 TEST(KeyRules, OnlyTablesAnEditCanReach) {

@@ -126,23 +126,85 @@ TEST(DirectCall, KeyFiltersAndValidation) {
 
 TEST_F(KvtSample, TrunkBlockingIsSymmetricAndReleasedFromEitherSide) {
     const int t206 = TrunkOfNumber(c, 206);
-    ASSERT_FALSE(SetTrunkBlocking(c, d, t206, 208, TBlockingRule::Panel));
+    ASSERT_FALSE(SetTrunkBlocking(c, d, t206, 208));
     EXPECT_EQ(Trunk(206).BlockedWith, 208);
     EXPECT_EQ(Trunk(208).BlockedWith, 206);
-    ASSERT_FALSE(SetTrunkBlocking(c, d, TrunkOfNumber(c, 208), -1, TBlockingRule::Panel));
+    ASSERT_FALSE(SetTrunkBlocking(c, d, TrunkOfNumber(c, 208), -1));
     EXPECT_EQ(Trunk(206).BlockedWith, -1);
     EXPECT_EQ(Trunk(208).BlockedWith, -1);
+    EXPECT_TRUE(SetTrunkBlocking(c, d, t206, 201));  // no trunk
+}
 
-    // A partner blocked with another trunk: the panel takes it, the grid does not.
+// One rule for the panel, the grid and a script: a new partner releases the old one in the
+// same store; the trunk itself and a partner blocked with a third trunk are refused.
+TEST_F(KvtSample, TrunkBlockingReleasesTheOldPartnerAndRefusesATakenOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> held;  // trunk, BlockedWith
+        int trunk, partner;
+        const char* refusal;                   // empty: taken
+        std::vector<std::pair<int, int>> after;
+    } cases[] = {
+        {"a new partner", {{202, 204}, {204, 202}}, 202, 206, "", {{202, 206}, {206, 202}, {204, -1}}},
+        {"the old partner's side", {{202, 204}, {204, 202}}, 204, 206, "", {{204, 206}, {206, 204}, {202, -1}}},
+        {"itself", {{202, -1}}, 202, 202, "нельзя сблокировать саму с собой", {{202, -1}}},
+        {"itself while blocked", {{202, 204}, {204, 202}}, 202, 202, "саму с собой", {{202, 204}, {204, 202}}},
+        {"a partner with a third", {{202, 204}, {204, 202}}, 206, 204, "СЛ 204 уже сблокирована с СЛ 202",
+         {{206, -1}, {204, 202}, {202, 204}}},
+        {"a partner a third points at", {{202, 204}, {204, -1}}, 206, 204, "уже сблокирована с СЛ 202",
+         {{206, -1}, {204, -1}, {202, 204}}},
+        {"the same partner again", {{202, 204}, {204, 202}}, 202, 204, "", {{202, 204}, {204, 202}}},
+        {"released", {{202, 204}, {204, 202}, {206, 202}}, 202, -1, "", {{202, -1}, {204, -1}, {206, -1}}},
+    };
+    for (const Case& k : cases) {
+        for (int n : {202, 204, 206, 208}) Trunk(n).BlockedWith = -1;
+        for (auto [n, with] : k.held) Trunk(n).BlockedWith = with;
+        const TCheck r = SetTrunkBlocking(c, d, TrunkOfNumber(c, k.trunk), k.partner);
+        if (!*k.refusal) {
+            EXPECT_FALSE(r) << k.what << ": " << r->Message;
+        } else {
+            EXPECT_TRUE(r) << k.what;
+            if (r) {
+                EXPECT_NE(r->Message.find(k.refusal), std::string::npos) << k.what << ": " << r->Message;
+                EXPECT_EQ(r->Caption, "Ошибка") << k.what;
+            }
+        }
+        for (auto [n, with] : k.after) EXPECT_EQ(Trunk(n).BlockedWith, with) << k.what << ": trunk " << n;
+    }
+
+    // Through the store of a whole record, as the panel and a script store it.
+    for (int n : {202, 204, 206, 208}) Trunk(n).BlockedWith = -1;
     Trunk(202).BlockedWith = 204;
     Trunk(204).BlockedWith = 202;
-    EXPECT_TRUE(SetTrunkBlocking(c, d, t206, 204, TBlockingRule::Grid));
-    EXPECT_TRUE(SetTrunkBlocking(c, d, t206, 206, TBlockingRule::Grid));
-    EXPECT_EQ(Trunk(206).BlockedWith, -1);
-    EXPECT_FALSE(SetTrunkBlocking(c, d, t206, 204, TBlockingRule::Panel));
-    EXPECT_EQ(Trunk(204).BlockedWith, 206);
-    EXPECT_EQ(Trunk(202).BlockedWith, 204);  // left pointing, as the panel always did
-    EXPECT_TRUE(SetTrunkBlocking(c, d, t206, 201, TBlockingRule::Panel));  // no trunk
+    TSL edited = Trunk(202);
+    edited.BlockedWith = 206;
+    ASSERT_FALSE(StoreTrunk(e, d, TrunkOfNumber(c, 202), edited));
+    EXPECT_EQ(Trunk(204).BlockedWith, -1);
+    EXPECT_EQ(Trunk(206).BlockedWith, 202);
+    edited = Trunk(202);
+    edited.BlockedWith = 202;
+    EXPECT_TRUE(StoreTrunk(e, d, TrunkOfNumber(c, 202), edited));
+    EXPECT_EQ(Trunk(202).BlockedWith, 206);
+}
+
+// The panel's switch and a script alike: following the group again clears the value.
+TEST(LineSwitch, FollowingTheGroupClearsTheValue) {
+    EXPECT_EQ(ValueUnderSwitch(0, 1), 0);
+    EXPECT_EQ(ValueUnderSwitch(0, 0), 0);
+    EXPECT_EQ(ValueUnderSwitch(1, 1), 1);
+    EXPECT_EQ(ValueUnderSwitch(1, 0), 0);
+}
+
+// The panel greys a group's direction tables while the call string's first place is filled.
+TEST(GroupTables, ChoosableOnlyWhileTheCallStringIsEmpty) {
+    TGroup g;
+    g.CallString = {205, 207, 0, 0, 0};
+    g.CallStringCount = 2;
+    EXPECT_FALSE(GroupTablesChoosable(CallStringPlaces(g)));
+    g.CallStringCount = 0;  // held beyond the count: shown empty
+    EXPECT_TRUE(GroupTablesChoosable(CallStringPlaces(g)));
+    EXPECT_TRUE(GroupTablesChoosable({0, 0, 0, 0, 0}));
+    EXPECT_FALSE(GroupTablesChoosable({221, 0, 0, 0, 0}));
 }
 
 TEST_F(KvtSample, LineChecksLookOnlyAtWhatChanged) {
@@ -247,12 +309,12 @@ TEST(GroupGates, OldFirmwareKeepsItsBooksAndRusTrigger) {
     }
     TSL sl = s.data->Trunks[0];
     sl.ActivePauseAfter8 ^= 1;
-    EXPECT_TRUE(CheckTrunk(c, *s.data, 0, sl, TBlockingRule::Panel));
+    EXPECT_TRUE(CheckTrunk(c, *s.data, 0, sl));
     sl = s.data->Trunks[0];
     sl.AutoDial = "12P";
-    EXPECT_TRUE(CheckTrunk(c, *s.data, 0, sl, TBlockingRule::Panel));
+    EXPECT_TRUE(CheckTrunk(c, *s.data, 0, sl));
     sl.AutoDial = "12345678";
-    EXPECT_FALSE(CheckTrunk(c, *s.data, 0, sl, TBlockingRule::Panel));
+    EXPECT_FALSE(CheckTrunk(c, *s.data, 0, sl));
 }
 
 TEST(AutoDial, AlphabetFromFirmwareAndLength) {

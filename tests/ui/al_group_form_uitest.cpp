@@ -155,6 +155,8 @@ private slots:
     void lineDirectCall();
     void lineSwitchesAndClosedTrunks();
     void trunkPanelBlockingAndAutoDial();
+    void trunkPanelBlockingReleasesAndRefuses();
+    void namesOutsideWindows1251AreRefused();
     void valuesTheControlsCannotShowAreKept_data();
     void valuesTheControlsCannotShowAreKept();
     void anyDecodedBlockOpensAndConfirmsUnchanged_data();
@@ -611,7 +613,8 @@ void AlGroupFormTest::trunkPanelBlockingAndAutoDial() {
     QVERIFY(s.loaded);
     const std::vector<int> trunks = TrunkPortNumbers(*s.data);
     const int a = trunks[0], b = trunks[1];
-    for (int n : {a, b}) s.Trunk(n).BlockedWith = -1;
+    // No trunk blocked with another: a partner blocked with a third would be refused.
+    for (int n : trunks) s.Trunk(n).BlockedWith = -1;
     s.Trunk(a).SLType = 1;
     s.Settle();
     const auto raw = s.engine->Trunks.Bytes;
@@ -661,6 +664,102 @@ void AlGroupFormTest::trunkPanelBlockingAndAutoDial() {
     Click(f.Button7);
     QVERIFY(s.data->Trunks == before);
     QVERIFY(w.ui.Messages.empty());
+}
+
+// The panel blocks as the grid and a script do: a new partner releases the old one; the
+// trunk itself and a partner blocked with a third trunk are refused with a message and the
+// panel stays open.
+void AlGroupFormTest::trunkPanelBlockingReleasesAndRefuses() {
+    Sample s("KVT700-1");
+    QVERIFY(s.loaded);
+    const std::vector<int> trunks = TrunkPortNumbers(*s.data);
+    QVERIFY(trunks.size() >= 4);
+    const int a = trunks[0], b = trunks[1], c = trunks[2], d = trunks[3];
+    for (int n : trunks) s.Trunk(n).BlockedWith = -1;
+    s.Trunk(a).BlockedWith = b;
+    s.Trunk(b).BlockedWith = a;
+    s.Trunk(c).BlockedWith = d;
+    s.Trunk(d).BlockedWith = c;
+    s.Settle();
+
+    Window w(s);
+    TAlGroupForm& f = w.form;
+    struct Case {
+        int partner;
+        const char* refusal;
+    } refused[] = {{a, "нельзя сблокировать саму с собой"}, {c, "уже сблокирована"}};
+    for (const Case& k : refused) {
+        Click(Button(f, a));
+        ChooseText(f.SL_BlockComboBox, QString::number(k.partner));
+        Click(f.Button3);
+        QCOMPARE(w.ui.Messages.size(), std::size_t{1});
+        QVERIFY2(w.ui.Messages[0].first.find(k.refusal) != std::string::npos, w.ui.Messages[0].first.c_str());
+        QCOMPARE(U(w.ui.Messages[0].second), U("Ошибка"));
+        QCOMPARE(f.Front(), f.SLScrollBox);
+        QCOMPARE(s.Trunk(a).BlockedWith, b);
+        QCOMPARE(s.Trunk(c).BlockedWith, d);
+        w.ui.Messages.clear();
+        Click(f.Button7);
+    }
+
+    // A free partner: the old one is released in the same store.
+    const int e = trunks.size() > 4 ? trunks[4] : -1;
+    QVERIFY(e > 0);
+    Click(Button(f, a));
+    ChooseText(f.SL_BlockComboBox, QString::number(e));
+    Click(f.Button3);
+    QVERIFY(w.ui.Messages.empty());
+    QCOMPARE(f.Front(), f.MainPage);
+    QCOMPARE(s.Trunk(a).BlockedWith, e);
+    QCOMPARE(s.Trunk(e).BlockedWith, a);
+    QCOMPARE(s.Trunk(b).BlockedWith, -1);
+}
+
+// A name the names files cannot hold is refused with a message naming the characters, in
+// the line, trunk and group panels alike; nothing of the panel is stored.
+void AlGroupFormTest::namesOutsideWindows1251AreRefused() {
+    Sample s("KVT700-1");
+    QVERIFY(s.loaded);
+    const int line = s.LineNumbers(1)[0];
+    const int trunk = TrunkPortNumbers(*s.data).front();
+    Window w(s);
+    TAlGroupForm& f = w.form;
+    const auto lines = s.data->Lines;
+    const auto trunks = s.data->Trunks;
+    const auto groups = s.data->Groups;
+
+    Click(Button(f, line));
+    f.ALNameEdit->setText(U("😀中文"));
+    ChooseText(f.ALPriorityComboBox, "9");
+    Click(f.Button2);
+    QCOMPARE(f.Front(), f.ALScrollBox);
+    Click(f.Button6);
+    Click(Button(f, trunk));
+    f.SLNameEdit->setText(U("Город ☎"));
+    ChooseText(f.SL_TypeComboBox, "4");
+    Click(f.Button3);
+    QCOMPARE(f.Front(), f.SLScrollBox);
+    Click(f.Button7);
+    f.OpenGroupPanel(2);
+    f.GR_NameEdit->setText(U("中"));
+    ChooseText(f.GR_PriorityComboBox, "9");
+    Click(f.Button4);
+    QCOMPARE(f.Front(), f.GroupScrollBox);
+    Click(f.Button1);
+
+    QCOMPARE(w.ui.Messages.size(), std::size_t{3});
+    const char* named[] = {"😀, 中, 文", "☎", "中"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        QVERIFY2(w.ui.Messages[k].first.find(std::string("нет символов ") + named[k]) != std::string::npos,
+                 w.ui.Messages[k].first.c_str());
+        QCOMPARE(U(w.ui.Messages[k].second), U("Ошибка"));
+    }
+    QVERIFY(s.data->Lines == lines);
+    QVERIFY(s.data->Trunks == trunks);
+    QVERIFY(s.data->Groups == groups);
+    QVERIFY(!s.engine->Changed[kTabLines] && !s.engine->Changed[kTabTrunks] && !s.engine->Changed[kTabGroups]);
+    QCOMPARE(s.data->NamesList->NameOf(TNameKind::Groups, 2), std::string());
+    QVERIFY(s.data->NamesList->NameOf(TNameKind::Ports, LineOfNumber(s.ctx, line)).find('?') == std::string::npos);
 }
 
 void AlGroupFormTest::valuesTheControlsCannotShowAreKept_data() {

@@ -85,6 +85,17 @@ void StaButtonFormTest::keysThroughTheRules() {
         QCOMPARE(f.Keys[2]->text(), QString("SL12"));
         QCOMPARE(s.data->STAButtons[static_cast<std::size_t>(table)].KeyText[2], std::string("SL12"));
 
+        // Checked without its spaces, a key is kept and captioned without them too.
+        for (const char* typed : {" 2 05", "SL 1 2 "}) {
+            Retype(f, 4, typed);
+            QVERIFY(f.KeyEdit->isHidden());
+            QString shown = QString::fromUtf8(typed);
+            shown.remove(' ');
+            QCOMPARE(f.Keys[4]->text(), shown);
+            QCOMPARE(U(s.data->STAButtons[static_cast<std::size_t>(table)].KeyText[4]), shown);
+        }
+        QVERIFY(w.ui.Messages.empty());
+
         const QString before = f.Keys[3]->text();
         Retype(f, 3, "20");  // the RD notice, then the refusal
         QCOMPARE(w.ui.Messages.size(), std::size_t{2});

@@ -132,27 +132,45 @@ void TimeSettingFormTest::stepsMarksAndOk() {
     QVERIFY(w.ui.Messages.empty());
 }
 
+// A typed value lies on the grid of one to ten steps, or is the value the parameter holds;
+// "+" and "-" from a value off the grid go to the nearest grid point that way.
 void TimeSettingFormTest::typedValues() {
     SampleConfig s;
     QVERIFY(s.loaded);
-    SetParameter(*s.data, 0, 5, 4, 20);
+    SetParameter(*s.data, 0, 5, 4, 22);  // held off the grid
     Window w(s);
-    QTableWidgetItem* value = w.form.StringGrid1->item(0, 3);
+    QTableWidget* grid = w.form.StringGrid1;
+    QTableWidgetItem* value = grid->item(0, 3);
     QVERIFY(value->flags() & Qt::ItemIsEditable);
-    QVERIFY(!(w.form.StringGrid1->item(0, 1)->flags() & Qt::ItemIsEditable));
-    value->setText("22,5");
-    QCOMPARE(w.Cell(0, 3), QString("22,50"));
-    value->setText("23.125");
-    QCOMPARE(w.Cell(0, 3), QString("23,13"));
-    value->setText("abc");
-    QCOMPARE(w.Cell(0, 3), QString("23,13"));
-    QCOMPARE(w.ui.Messages.size(), std::size_t{1});
-    QCOMPARE(w.ui.Messages[0].first, std::string("Исключение №1 при внесении данных в DataStream"));
-    value->setText("60");  // more than ten steps
-    QCOMPARE(w.Cell(0, 3), QString("23,13"));
-    QCOMPARE(w.ui.Messages.size(), std::size_t{2});
+    QVERIFY(!(grid->item(0, 1)->flags() & Qt::ItemIsEditable));
+    value->setText("25");
+    QCOMPARE(w.Cell(0, 3), QString("25,00"));
+    value->setText("22");  // what the parameter holds, though off the grid
+    QCOMPARE(w.Cell(0, 3), QString("22,00"));
+    QVERIFY(w.ui.Messages.empty());
+
+    struct Case {
+        const char* typed;
+        const char* says;
+    } refused[] = {{"22,5", "22,5 с не входит в сетку шагов"}, {"23.125", "сетку"}, {"60", "от 5 до 50 с"},
+                   {"0", "сетку"},  {"abc", "Исключение №1 при внесении данных в DataStream"}};
+    for (const Case& k : refused) {
+        w.ui.Messages.clear();
+        value->setText(k.typed);
+        QCOMPARE(w.Cell(0, 3), QString("22,00"));
+        QCOMPARE(w.ui.Messages.size(), std::size_t{1});
+        QVERIFY2(w.ui.Messages[0].first.find(k.says) != std::string::npos, w.ui.Messages[0].first.c_str());
+        QCOMPARE(U(w.ui.Messages[0].second), U("Ошибка"));
+    }
+
+    grid->selectRow(0);
+    QTest::keyClick(grid, Qt::Key_Plus);
+    QCOMPARE(w.Cell(0, 3), QString("25,00"));
+    value->setText("22");
+    QTest::keyClick(grid, Qt::Key_Minus);
+    QCOMPARE(w.Cell(0, 3), QString("20,00"));
     Click(w.form.OKButton);
-    QCOMPARE(s.data->TimeSettings.Value[0], 23.125f);
+    QCOMPARE(s.data->TimeSettings.Value[0], 20.0f);
 }
 
 void TimeSettingFormTest::cancelAndUntouchedOkKeepTheBlock() {

@@ -183,6 +183,7 @@ void TConfForm::SetNameClick() {
 }
 
 void TConfForm::SetNameButtonClick() {
+    if (TCheck refused = CheckName(SetNameEdit->text().toStdString())) return Tell(refused->Message, refused->Caption);
     if (current_ >= 0 && data_->NamesList)
         data_->NamesList->StoreName(TNameFile(TNameKind::Conferences), current_, SetNameEdit->text().toStdString());
     HideNamePanel();

@@ -130,8 +130,14 @@ void TDomofonForm::Button3Click() {
     if (!engine_ || index_ < 0 || index_ >= IntercomsShown(*engine_, *data_)) return;
     if (data_->NamesList) {
         const std::string name = S(DfNameEdit->text());
-        if (name != data_->NamesList->NameOf(TNameFile(TNameKind::Df), index_))
-            data_->NamesList->StoreName(TNameFile(TNameKind::Df), index_, name);
+        const TNameFile file(TNameKind::Df);
+        if (TCheck refused = CheckName(name)) {
+            TQtInteraction boxes(this);
+            (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
+            DfNameEdit->setText(U(data_->NamesList->NameOf(file, index_)));
+        } else if (name != data_->NamesList->NameOf(file, index_)) {
+            data_->NamesList->StoreName(file, index_, name);
+        }
     }
     TDf edited = shown_;
     // A switch keeps its value unless its box is changed.

@@ -68,38 +68,49 @@ private:
 
 // "T10" ... "T35": the values in seconds; "Step.T10" and "DefaultSteps.T10" as the exchange
 // states them.
-class TTimeSettingsFields final : public TOneRecordFields<TTimeSettings> {
+// The values as staged, with the record the model holds: a value equal to the one held is
+// always taken, wherever it lies.
+struct TTimeRecord : TTimeSettings {
+    TTimeSettings Held;
+};
+
+class TTimeSettingsFields final : public TOneRecordFields<TTimeRecord> {
 public:
     TTimeSettingsFields() : TOneRecordFields(Rows()) {}
     TTableIndex Table() const override { return kTabTimeSettings; }
 
 protected:
-    TTimeSettings Load(const TEditContext&, const TDataStream& d, int) const override { return d.TimeSettings; }
-    TCheck Store(TMainClass& e, TDataStream& d, int, const TTimeSettings&, const TTimeSettings& edited,
+    TTimeRecord Load(const TEditContext&, const TDataStream& d, int) const override {
+        TTimeRecord r;
+        static_cast<TTimeSettings&>(r) = d.TimeSettings;
+        r.Held = d.TimeSettings;
+        return r;
+    }
+    TCheck Store(TMainClass& e, TDataStream& d, int, const TTimeRecord&, const TTimeRecord& edited,
                  std::vector<TNameChange>&) const override {
         StoreTimeSettings(e, d, edited);
         return {};
     }
 
 private:
-    static std::vector<TFieldRow<TTimeSettings>> Rows() {
-        std::vector<TFieldRow<TTimeSettings>> values, steps, defaults;
+    static std::vector<TFieldRow<TTimeRecord>> Rows() {
+        std::vector<TFieldRow<TTimeRecord>> values, steps, defaults;
         for (int k = 0; k < kTimeParameters; ++k) {
             const auto i = static_cast<std::size_t>(k);
             const std::string label = kTimeParameterTable[i].Label;
             values.push_back({{label, TFieldType::Decimal, true, false},
-                              [i](const TEditContext&, const TTimeSettings& t) { return TFieldValue(double{t.Value[i]}); },
-                              [k, i](const TEditContext& c, TTimeSettings& t, const TFieldValue& v) -> TCheck {
+                              [i](const TEditContext&, const TTimeRecord& t) { return TFieldValue(double{t.Value[i]}); },
+                              [k, i](const TEditContext& c, TTimeRecord& t, const TFieldValue& v) -> TCheck {
                                   const double seconds = std::get<double>(v);
-                                  if (TCheck r = CheckTimeValue(c, t, k, seconds)) return r;
+                                  if (TCheck r = CheckTimeValue(c, t.Held, k, seconds)) return r;
                                   t.Value[i] = static_cast<float>(seconds);
                                   return {};
                               }});
             steps.push_back({{"Step." + label, TFieldType::Decimal, false, false},
-                             [i](const TEditContext&, const TTimeSettings& t) { return TFieldValue(double{t.Step[i]}); },
+                             [i](const TEditContext&, const TTimeRecord& t) { return TFieldValue(double{t.Step[i]}); },
                              nullptr});
             defaults.push_back({{"DefaultSteps." + label, TFieldType::Number, false, false},
-                                [i](const TEditContext&, const TTimeSettings& t) {
+                                [i](const TEditContext&, const TTimeRecord& t) {
                                     return TFieldValue(std::int64_t{t.DefaultSteps[i]});
                                 },
                                 nullptr});

@@ -102,8 +102,14 @@ void TGGSForm::Button1Click() {
     shown_ = data_->GGS[static_cast<std::size_t>(index_)];
     if (data_->NamesList) {
         const std::string name = S(GGSNameEdit->text());
-        if (name != data_->NamesList->NameOf(TNameFile(TNameKind::GGS), index_))
-            data_->NamesList->StoreName(TNameFile(TNameKind::GGS), index_, name);
+        const TNameFile file(TNameKind::GGS);
+        if (TCheck refused = CheckName(name)) {
+            TQtInteraction boxes(this);
+            (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
+            GGSNameEdit->setText(U(data_->NamesList->NameOf(file, index_)));
+        } else if (name != data_->NamesList->NameOf(file, index_)) {
+            data_->NamesList->StoreName(file, index_, name);
+        }
     }
 }
 

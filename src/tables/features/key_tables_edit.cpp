@@ -60,8 +60,11 @@ TKeyStore StoreKeyText(TMainClass& e, TDataStream& d, int table, int key, const 
         out.Refused = Refuse(kKeyTextRefused, kKeyTextRefusedCaption);
         return out;
     }
+    // Stored and shown as it was checked: without its spaces.
+    std::string stored = text;
+    std::erase(stored, ' ');
     TSTAButtonTable& t = d.STAButtons[static_cast<std::size_t>(table)];
-    t.KeyText[static_cast<std::size_t>(key)] = text;
+    t.KeyText[static_cast<std::size_t>(key)] = stored;
     t.KeyCount = kKeysPerTable;
     return out;
 }
@@ -69,8 +72,11 @@ TKeyStore StoreKeyText(TMainClass& e, TDataStream& d, int table, int key, const 
 TCheck StoreConsoleBinding(TMainClass& e, TDataStream& d, int table, int binding) {
     if (!InRange(e, table)) return NoTable(table);
     TSTAButtonTable& t = d.STAButtons[static_cast<std::size_t>(table)];
-    if (binding != -1 && binding != t.ConsoleBinding && !IsSta(d, binding))
-        return Refuse(std::to_string(binding) + " is no system phone");
+    if (binding != -1 && binding != t.ConsoleBinding) {
+        if (!IsSta(d, binding)) return Refuse(std::to_string(binding) + " is no system phone");
+        if (binding == STAIndexToNumber(table + 1, e.Identity.Model))
+            return Refuse(std::to_string(binding) + " is the table's own phone, which the console list never offers");
+    }
     t.ConsoleBinding = binding;
     t.KeyCount = kKeysPerTable;
     return {};

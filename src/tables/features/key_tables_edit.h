@@ -29,14 +29,15 @@ std::vector<TStaItem> ConsoleChoices(const TDataStream& d, int selected);
 std::string ConsoleCaption(const TDataStream& d, int binding);
 
 // A typed key: the RD notice, then the refusal, as the window shows them; accepted, the
-// text goes into its place as typed and the table keeps its 48 keys.
+// text goes into its place without its spaces, as it was checked, and the table keeps its
+// 48 keys.
 struct TKeyStore {
     TCheck Notice;
     TCheck Refused;
 };
 TKeyStore StoreKeyText(TMainClass& e, TDataStream& d, int table, int key, const std::string& text);
-// -1 takes the binding away; any other number must be a system phone (the window offers
-// the table's own phone too until a phone is chosen).
+// -1 takes the binding away; any other number must be a system phone other than the
+// table's own, as the console list offers them. The binding held is always kept.
 TCheck StoreConsoleBinding(TMainClass& e, TDataStream& d, int table, int binding);
 // What closing the window does: every table encoded. -1 when a key read from the exchange
 // could not be encoded (the window says "Error 3").

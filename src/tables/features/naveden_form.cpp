@@ -183,6 +183,13 @@ void TNavedenForm::StoreName() {
     const std::string name = NavedenNameEdit->text().toStdString();
     const TNameFile file(TNameKind::Naveden);
     if (name == data_->NamesList->NameOf(file, current_)) return;
+    if (TCheck refused = CheckName(name)) {
+        // Said once: the edit goes back to the name held.
+        NavedenNameEdit->setText(U(data_->NamesList->NameOf(file, current_)));
+        TQtInteraction boxes(this);
+        (ui_ ? *ui_ : static_cast<TUserInteraction&>(boxes)).Message(refused->Message, refused->Caption);
+        return;
+    }
     data_->NamesList->StoreName(file, current_, name);
 }
 

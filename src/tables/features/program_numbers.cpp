@@ -168,6 +168,12 @@ bool PrepareProgramNumbers(std::span<TProgramNumberRow> rows, TUserInteraction& 
             row.ProgramNumber.clear();
         }
     }
+    for (const TProgramNumberRow& row : rows) {
+        if (TCheck refused = CheckName(row.Name)) {
+            ui.Message(refused->Message, refused->Caption);
+            return false;
+        }
+    }
     std::set<std::string> seen;
     for (const TProgramNumberRow& row : rows) {
         if (row.ProgramNumber.empty()) continue;

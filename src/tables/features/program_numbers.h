@@ -33,7 +33,8 @@ int EncodeProgramNumbers(TMainClass& e, TDataStream& d);
 void ClearProgramNumbers(TMainClass& e);
 
 // The editor's checks before storing: blanks removed, numbers of one character reported
-// and emptied, duplicates reported. False when the rows must not be stored.
+// and emptied, a name the names files cannot hold and duplicates reported. False when the
+// rows must not be stored.
 bool PrepareProgramNumbers(std::span<TProgramNumberRow> rows, TUserInteraction& ui);
 
 // The editor's rows into the model: each name into the port names, each program number

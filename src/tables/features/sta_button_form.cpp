@@ -172,7 +172,8 @@ void TStaButtonForm::KeyEntered(const QString& text) {
         KeyEdit->setFocus();
         return;
     }
-    Keys[static_cast<std::size_t>(key_)]->setText(text);
+    Keys[static_cast<std::size_t>(key_)]->setText(
+        U(data_->STAButtons[static_cast<std::size_t>(table_)].KeyText[static_cast<std::size_t>(key_)]));
     KeyEdit->Drop();
 }
 

@@ -171,7 +171,7 @@ void TTimeSettingForm::ValueTyped(QTableWidgetItem* item) {
     double seconds = 0;
     if (!ParseTimeValue(item->text().toStdString(), seconds)) {
         Say("Исключение №1 при внесении данных в DataStream", "Ошибка");
-    } else if (TCheck refused = CheckTimeValue(ctx_, staged_, k, seconds)) {
+    } else if (TCheck refused = CheckTimeValue(ctx_, data_->TimeSettings, k, seconds)) {
         Say(refused->Message, refused->Caption);
     } else {
         staged_.Value[static_cast<std::size_t>(k)] = static_cast<float>(seconds);

@@ -16,15 +16,24 @@ constexpr int kT34 = 24;
 constexpr int kT35 = 25;
 constexpr int kStepsUp = 10;
 constexpr int kSignificant = 4;
-constexpr double kEighths = 8.0;
 
 std::size_t At(int k) { return static_cast<std::size_t>(k); }
 
 std::string Seconds(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
+    std::snprintf(text, sizeof text, "%.10g", v);
+    std::string out = text;
+    for (char& ch : out)
+        if (ch == '.') ch = ',';
+    return out;
 }
+
+// How far a value may lie from a grid point and still count as on it (the values are
+// eighths and the steps quarters of a second; only the division may round).
+constexpr double kOnGrid = 1e-9;
+
+// The most steps the grid has: ten, and never beyond what the block holds.
+int TopStep(double step) { return static_cast<int>(std::min<double>(kStepsUp, std::floor(kLargestTimeValue / step))); }
 
 }  // namespace
 
@@ -47,9 +56,13 @@ bool StepTimeValue(const TTimeSettings& t, int k, int direction, float& value) {
     if (k < 0 || k >= kTimeParameters) return false;
     const double step = t.Step[At(k)];
     if (!(step > 0)) return false;  // nothing to move by
-    const double next = static_cast<double>(value) + (direction < 0 ? -step : step);
-    if (next < step || next > kStepsUp * step || next > kLargestTimeValue) return false;
-    value = static_cast<float>(next);
+    // The nearest grid point in that direction, from a value on the grid or off it.
+    const double steps = static_cast<double>(value) / step;
+    const double top = TopStep(step);
+    const double next = direction < 0 ? std::min(std::ceil(steps - kOnGrid) - 1, top)
+                                      : std::max(std::floor(steps + kOnGrid) + 1, 1.0);
+    if (next < 1 || next > top) return false;
+    value = static_cast<float>(next * step);
     return true;
 }
 
@@ -92,14 +105,17 @@ TCheck CheckTimeValue(const TEditContext& c, const TTimeSettings& t, int k, doub
     if (k < 0 || k >= kTimeParameters) return Refuse("no time parameter " + std::to_string(k));
     const std::string label = kTimeParameterTable[At(k)].Label;
     if (!TimeParameterOffered(c, k)) return Refuse("this exchange's editor has no parameter " + label);
-    const double eighths = value * kEighths;
-    if (!std::isfinite(value) || eighths != std::floor(eighths))
-        return Refuse(label + ": " + Seconds(value) + " s is no whole number of eighths of a second");
+    // What the parameter holds stays, wherever it lies.
+    if (value == static_cast<double>(t.Value[At(k)])) return {};
     const double step = t.Step[At(k)];
-    const double top = std::min(kStepsUp * step, kLargestTimeValue);
-    if (value < step || value > top)
-        return Refuse(label + ": " + Seconds(value) + " s is outside " + Seconds(step) + " .. " + Seconds(top) +
-                      " s, the values one to ten steps of " + Seconds(step) + " s reach");
+    if (!(step > 0))
+        return Refuse(label + ": у параметра нет шага, значение " + Seconds(value) + " с установить нельзя", "Ошибка");
+    const double steps = value / step;
+    const double whole = std::round(steps);
+    if (!std::isfinite(value) || std::fabs(steps - whole) > kOnGrid || whole < 1 || whole > TopStep(step))
+        return Refuse(label + ": значение " + Seconds(value) + " с не входит в сетку шагов: допустимы значения, кратные " +
+                          Seconds(step) + " с, от " + Seconds(step) + " до " + Seconds(TopStep(step) * step) + " с",
+                      "Ошибка");
     return {};
 }
 

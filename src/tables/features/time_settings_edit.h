@@ -21,8 +21,11 @@ double TimeDefault(const TTimeSettings& t, int k);
 // The row is drawn red and bold: its value is not its default.
 bool TimeValueChanged(const TTimeSettings& t, int k);
 
-// The value one step up (direction +1) or down (-1): taken only when it stays within one
-// step and ten steps and within what the block holds; false leaves `value` as it was.
+// The values a parameter takes are its grid: one to ten steps, k x Step, within what the
+// block holds.
+
+// The nearest grid point above (direction +1) or below (-1) the value, on the grid or off
+// it; false, leaving `value` as it was, when there is none that way.
 bool StepTimeValue(const TTimeSettings& t, int k, int direction, float& value);
 
 // A value as the grid shows it: fixed, two decimals, at most four significant digits,
@@ -31,9 +34,9 @@ std::string TimeValueText(double seconds);
 // A typed value: a decimal comma or point; false for anything else.
 bool ParseTimeValue(const std::string& text, double& out);
 
-// A value given for parameter k as a whole (a script, a typed cell): the parameter must
-// be offered, the value a whole number of eighths of a second between one and ten steps
-// and within the block.
+// A value given for parameter k as a whole (a script, a typed cell), checked against the
+// record the model holds: the parameter must be offered and the value on its grid, or the
+// value the parameter holds there.
 TCheck CheckTimeValue(const TEditContext& c, const TTimeSettings& t, int k, double value);
 
 // The values as the window confirms them, encoded. The values are the numbers the window

@@ -476,12 +476,9 @@ void TAlGroupForm::BuildLinePanel() {
         r.Value = Box(QString("AL_%1CheckBox").arg(kTriggerNames[static_cast<std::size_t>(k)]), caption);
         QCheckBox* value = r.Value;
         TSwitchLabel* sw = r.Switch;
-        connect(sw, &TSwitchLabel::toggled, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
-        connect(value, &QCheckBox::clicked, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
+        auto underSwitch = [sw, value] { value->setChecked(ValueUnderSwitch(!sw->Follows(), value->isChecked())); };
+        connect(sw, &TSwitchLabel::toggled, value, underSwitch);
+        connect(value, &QCheckBox::clicked, value, underSwitch);
         grid->addWidget(r.Group, row, 0);
         grid->addWidget(r.Switch, row, 1);
         grid->addWidget(r.Value, row, 2);
@@ -939,10 +936,7 @@ void TAlGroupForm::OpenGroupPanel(int g) {
     GR_GroupALListBox->clear();
     for (int number : GroupMemberNumbers(ctx_, *data_, g)) GR_GroupALListBox->addItem(LineText(number));
 
-    std::array<int, groups::kCallPlaces> cells{};
-    for (int k = 0; k < std::min<int>(group.CallStringCount, groups::kCallPlaces); ++k)
-        cells[static_cast<std::size_t>(k)] = group.CallString[static_cast<std::size_t>(k)];
-    FillCallString(cells);
+    FillCallString(CallStringPlaces(group));
 
     FillCombo(GR_DayNavedenComboBox, TableItems(ctx_.DirectionCount), TableText(group.DayTable));
     FillCombo(GR_NightNavedenComboBox, TableItems(ctx_.DirectionCount), TableText(group.NightTable));
@@ -1016,8 +1010,7 @@ void TAlGroupForm::GR_AddToGroupCallComboBoxExit() {
 }
 
 void TAlGroupForm::Timer1Timer() {
-    const QTableWidgetItem* first = GR_GroupCallStringGrid->item(0, 0);
-    const bool free = !first || first->text().isEmpty();
+    const bool free = GroupTablesChoosable(CallStringCells());
     if (GR_NavedenGroupBox->isEnabled() != free) GR_NavedenGroupBox->setEnabled(free);
 }
 
@@ -1106,6 +1099,10 @@ void TAlGroupForm::Button4Click() {
         for (std::size_t k = 0; k < list.size() && k < edited.Intercept.size(); ++k)
             edited.Intercept[k] = static_cast<std::uint16_t>(list[k]);
     }
+    if (TCheck refused = CheckName(GR_NameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
     if (TCheck refused = StoreGroup(*engine_, *data_, g, edited)) {
         ShowRefusal(*refused);
         return;
@@ -1180,12 +1177,9 @@ void TAlGroupForm::OpenLinePanel(TPortButton* button, int i) {
         r.Value->setEnabled(known);
         QCheckBox* value = r.Value;
         TSwitchLabel* sw = r.Switch;
-        connect(sw, &TSwitchLabel::toggled, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
-        connect(value, &QCheckBox::clicked, value, [sw, value] {
-            if (sw->Follows()) value->setChecked(false);
-        });
+        auto underSwitch = [sw, value] { value->setChecked(ValueUnderSwitch(!sw->Follows(), value->isChecked())); };
+        connect(sw, &TSwitchLabel::toggled, value, underSwitch);
+        connect(value, &QCheckBox::clicked, value, underSwitch);
         const int row = static_cast<int>(n) % kTrunkRowsPerColumn;
         const int column = static_cast<int>(n) / kTrunkRowsPerColumn * 4;
         trunkGrid_->addWidget(r.Group, row, column);
@@ -1226,6 +1220,10 @@ void TAlGroupForm::Button2Click() {
     if (ComboChanged(ALPriorityComboBox)) edited.Priority = static_cast<std::uint8_t>(ValueOf(ALPriorityComboBox, 0));
     if (ComboChanged(ALGGSComboBox)) edited.GGSNumber = static_cast<std::uint8_t>(ValueOf(ALGGSComboBox, 0));
     edited.DirectCall = ALDirectCallEdit->text().toStdString();
+    if (TCheck refused = CheckName(ALNameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
     if (TCheck refused = StoreLine(*engine_, *data_, i, edited)) {
         ShowRefusal(*refused);
         return;
@@ -1306,7 +1304,11 @@ void TAlGroupForm::Button3Click() {
     if (ComboChanged(SL_MGDigitComboBox)) edited.MGDigit = ValueOf(SL_MGDigitComboBox, edited.MGDigit);
     edited.AutoDial = SL_AutoDialEdit->text().toStdString();
     if (ComboChanged(SL_BlockComboBox)) edited.BlockedWith = ValueOf(SL_BlockComboBox, -1);
-    if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited, TBlockingRule::Panel)) {
+    if (TCheck refused = CheckName(SLNameEdit->text().toStdString())) {
+        ShowRefusal(*refused);
+        return;
+    }
+    if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited)) {
         ShowRefusal(*refused);
         return;
     }

@@ -294,7 +294,7 @@ void TAllSLForm::BlockSLNumChosen(const QString& partner) {
         if (Decimal(StringGrid1->item(row, kNumberColumn)->text(), number) &&
             (partner.isEmpty() || Decimal(partner, p))) {
             // Refused without a word: the row's own number, or a partner blocked with another.
-            if (!SetTrunkBlocking(ctx_, *data_, TrunkOfNumber(ctx_, number), p, TBlockingRule::Grid)) RefreshBlocking();
+            if (!SetTrunkBlocking(ctx_, *data_, TrunkOfNumber(ctx_, number), p)) RefreshBlocking();
         }
     }
     HideEditor(BlockSLNumComboBox);
@@ -382,7 +382,7 @@ void TAllSLForm::SetDataButtonClick() {
             if (text(column).isEmpty()) edited.*member = -1;
             else Decimal(text(column), edited.*member);
         }
-        if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited, TBlockingRule::Grid))
+        if (TCheck refused = StoreTrunk(*engine_, *data_, t, edited))
             Ui().Message(S(StringGrid1->item(r, kNumberColumn)->text()) + ": " + refused->Message, refused->Caption);
     }
     // Stored even when nothing changed: the trunks are then ticked for writing.

@@ -75,6 +75,15 @@ void NormalizeCallString(std::array<int, groups::kCallPlaces>& places) {
     std::fill(filled, places.end(), 0);
 }
 
+std::array<int, groups::kCallPlaces> CallStringPlaces(const TGroup& group) {
+    std::array<int, groups::kCallPlaces> places{};
+    for (int k = 0; k < std::min<int>(group.CallStringCount, groups::kCallPlaces); ++k)
+        places[static_cast<std::size_t>(k)] = group.CallString[static_cast<std::size_t>(k)];
+    return places;
+}
+
+bool GroupTablesChoosable(const std::array<int, groups::kCallPlaces>& places) { return places[0] < 1; }
+
 bool AcceptGroupDirectCallKey(std::string_view text, char key) {
     if (key == kBackspace) return true;
     return key >= '0' && key <= '9' && text.size() < groups::kDirectCallDigits;

@@ -41,6 +41,13 @@ TCheck IncludeLineInGroup(TMainClass& e, TDataStream& d, int line, int group);
 // Filled places (above 0) close up at the left in ascending order; empty places become 0.
 void NormalizeCallString(std::array<int, groups::kCallPlaces>& places);
 
+// The call string's places as the group panel shows them: the entries within the count,
+// the rest empty (0).
+std::array<int, groups::kCallPlaces> CallStringPlaces(const TGroup& group);
+// The group's direction tables are chosen only while the first place of the call string is
+// empty: the panel greys both while it is filled.
+bool GroupTablesChoosable(const std::array<int, groups::kCallPlaces>& places);
+
 // The group direct-call field: digits only, at most four.
 bool AcceptGroupDirectCallKey(std::string_view text, char key);
 

@@ -82,6 +82,26 @@ void AddTriggerRows(std::vector<TFieldRow<Staged>>& rows, const char* group,
     }
 }
 
+// A line's own flag per trigger, "TriggerOwn.DTMF_ON": switched back to the group (0), the
+// line's value is cleared with it, as the panel's switch clears its box.
+template <typename Staged, typename Owner>
+void AddSwitchRows(std::vector<TFieldRow<Staged>>& rows, std::array<std::uint8_t, lines::kTriggerCount> Owner::*own,
+                   std::array<std::uint8_t, lines::kTriggerCount> Owner::*value) {
+    for (int k = 0; k < lines::kTriggerCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const std::string name = std::string("TriggerOwn.") + lines::kTriggerNames[i];
+        rows.push_back({{name, TFieldType::Number, true, false},
+                        [own, i](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{(s.*own)[i]}); },
+                        [own, value, i, name](const TEditContext&, Staged& s, const TFieldValue& v) -> TCheck {
+                            const std::int64_t n = AsNumber(v);
+                            if (n != 0 && n != 1) return Refuse(name + " is 0 or 1");
+                            (s.*own)[i] = static_cast<std::uint8_t>(n);
+                            (s.*value)[i] = ValueUnderSwitch((s.*own)[i], (s.*value)[i]);
+                            return {};
+                        }});
+    }
+}
+
 template <typename Staged>
 TFieldRow<Staged> NumberKey() {
     return {{"Number", TFieldType::Number, false, false},
@@ -99,6 +119,21 @@ struct TLineRecord : TAL {
     int Number = 0;
     std::string Name;
 };
+
+// The trunks whose closed flag the line sets itself: one switched back to the group loses
+// its flag, as the panel's switch clears its box.
+TFieldRow<TLineRecord> SLOffOwnRow() {
+    TFieldRow<TLineRecord> row = TrunkListRow<TLineRecord>("SLOffOwn", &TAL::SLOffOwn);
+    row.Put = [put = row.Put](const TEditContext& c, TLineRecord& s, const TFieldValue& v) -> TCheck {
+        const auto was = s.SLOffOwn;
+        if (TCheck r = put(c, s, v)) return r;
+        // Only the trunks switched here: what the exchange holds elsewhere stays.
+        for (std::size_t t = 0; t < s.SLOff.size(); ++t)
+            if (s.SLOffOwn[t] != was[t]) s.SLOff[t] = ValueUnderSwitch(s.SLOffOwn[t], s.SLOff[t]);
+        return {};
+    };
+    return row;
+}
 
 class TLineFields final : public TRecordFields<TLineRecord> {
 public:
@@ -143,9 +178,9 @@ private:
         using R = TLineRecord;
         std::vector<TFieldRow<R>> rows{NumberKey<R>(), NameRow<R>()};
         AddTriggerRows<R>(rows, "Trigger", &TAL::Trigger);
-        AddTriggerRows<R>(rows, "TriggerOwn", &TAL::TriggerOwn);
+        AddSwitchRows<R>(rows, &TAL::TriggerOwn, &TAL::Trigger);
         rows.push_back(TrunkListRow<R>("SLOff", &TAL::SLOff));
-        rows.push_back(TrunkListRow<R>("SLOffOwn", &TAL::SLOffOwn));
+        rows.push_back(SLOffOwnRow());
         rows.push_back(NumberRow<R>("Priority", &TAL::Priority));
         rows.push_back(NumberRow<R>("GGSNumber", &TAL::GGSNumber));
         rows.push_back(NumberRow<R>("GroupIndex", &TAL::GroupIndex));
@@ -191,7 +226,7 @@ protected:
                  std::vector<TNameChange>& names) const override {
         const TEditContext c = EditContextOf(e);
         if (static_cast<const TSL&>(edited) != static_cast<const TSL&>(before))
-            if (TCheck r = StoreTrunk(e, d, TrunkOfNumber(c, number), edited, TBlockingRule::Grid)) return r;
+            if (TCheck r = StoreTrunk(e, d, TrunkOfNumber(c, number), edited)) return r;
         if (edited.Name != before.Name) names.push_back({TNameFile(TNameKind::Ports), PortNameIndex(c, number), edited.Name});
         return {};
     }
@@ -247,6 +282,37 @@ TFieldRow<TGroupRecord> PlacesRow(std::string name, std::array<Element, N> TGrou
             }};
 }
 
+// The call string closes up and is counted as the panel's grid shows it, so that the
+// direction tables see whether its first place is filled.
+TFieldRow<TGroupRecord> CallStringRow() {
+    TFieldRow<TGroupRecord> row = PlacesRow("CallString", &TGroup::CallString);
+    row.Put = [put = row.Put](const TEditContext& c, TGroupRecord& s, const TFieldValue& v) -> TCheck {
+        TGroupRecord edited = s;
+        if (TCheck r = put(c, edited, v)) return r;
+        std::array<int, groups::kCallPlaces> places{};
+        std::copy(edited.CallString.begin(), edited.CallString.end(), places.begin());
+        NormalizeCallString(places);
+        if (std::equal(places.begin(), places.end(), s.CallString.begin())) return {};
+        std::copy(places.begin(), places.end(), s.CallString.begin());
+        s.CallStringCount = static_cast<std::uint8_t>(std::count_if(places.begin(), places.end(), [](int n) { return n > 0; }));
+        return {};
+    };
+    return row;
+}
+
+// A direction table of the group changes only while the panel offers it: the call string's
+// first place empty, perhaps emptied by an earlier assignment of the same command.
+TFieldRow<TGroupRecord> GroupTableRow(std::string name, std::uint8_t TGroup::*member) {
+    TFieldRow<TGroupRecord> row = NumberRow<TGroupRecord>(name, member);
+    row.Put = [put = row.Put, name](const TEditContext& c, TGroupRecord& s, const TFieldValue& v) -> TCheck {
+        if (!GroupTablesChoosable(CallStringPlaces(s)))
+            return Refuse(name + ": the group's direction tables are greyed while its call string is filled; empty "
+                                 "CallString first");
+        return put(c, s, v);
+    };
+    return row;
+}
+
 class TGroupFields final : public TRecordFields<TGroupRecord> {
 public:
     TGroupFields() : TRecordFields(Rows()) {}
@@ -289,11 +355,11 @@ private:
         rows.push_back(NumberRow<R>("Priority", &TGroup::Priority));
         rows.push_back(NumberRow<R>("GGSNumber", &TGroup::GGSNumber));
         rows.push_back(TextRow<R>("DirectCall", &TGroup::DirectCall));
-        rows.push_back(PlacesRow("CallString", &TGroup::CallString));
+        rows.push_back(CallStringRow());
         // Counted from the string and the list when they change.
         rows.push_back(NumberRow<R>("CallStringCount", &TGroup::CallStringCount, false));
-        rows.push_back(NumberRow<R>("DayTable", &TGroup::DayTable));
-        rows.push_back(NumberRow<R>("NightTable", &TGroup::NightTable));
+        rows.push_back(GroupTableRow("DayTable", &TGroup::DayTable));
+        rows.push_back(GroupTableRow("NightTable", &TGroup::NightTable));
         rows.push_back(PlacesRow("Intercept", &TGroup::Intercept));
         rows.push_back(NumberRow<R>("InterceptCount", &TGroup::InterceptCount, false));
         rows.push_back(TrunkListRow<R>("SLOff", &TGroup::SLOff));

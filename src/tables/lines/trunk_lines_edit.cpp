@@ -17,17 +17,19 @@ bool InPortList(const TDataStream& d, int number) {
     return std::find(trunks.begin(), trunks.end(), number) != trunks.end();
 }
 
-TCheck CheckBlocking(const TEditContext& c, const TDataStream& d, int t, int partner, TBlockingRule rule) {
+TCheck CheckBlocking(const TEditContext& c, const TDataStream& d, int t, int partner) {
     if (partner == -1) return {};
     const int p = TrunkOfNumber(c, partner);
     if (p < 0 || !InPortList(d, partner)) return Refuse("BlockedWith is -1 or a trunk of the exchange");
-    if (rule == TBlockingRule::Grid) {
-        const int own = TrunkIndexToNumber(c.Model, t);
-        if (partner == own) return Refuse("a trunk cannot be blocked with itself");
-        const int other = d.Trunks[static_cast<std::size_t>(p)].BlockedWith;
-        if (other != -1 && other != own)
-            return Refuse("trunk " + std::to_string(partner) + " is already blocked with trunk " + std::to_string(other));
-    }
+    const int own = TrunkIndexToNumber(c.Model, t);
+    if (partner == own) return Refuse("СЛ " + std::to_string(own) + " нельзя сблокировать саму с собой", "Ошибка");
+    // Blocked with a third trunk: the partner points at it, or it points at the partner.
+    int third = d.Trunks[static_cast<std::size_t>(p)].BlockedWith;
+    for (int m = 0; m < TrunkCount(c) && (third == -1 || third == own); ++m)
+        if (m != t && m != p && d.Trunks[static_cast<std::size_t>(m)].BlockedWith == partner)
+            third = TrunkIndexToNumber(c.Model, m);
+    if (third != -1 && third != own)
+        return Refuse("СЛ " + std::to_string(partner) + " уже сблокирована с СЛ " + std::to_string(third), "Ошибка");
     return {};
 }
 
@@ -45,22 +47,22 @@ bool AcceptAutoDialKey(const TEditContext& c, std::string_view text, char key) {
     return allowed && text.size() < trunks::kAutoDialLength;
 }
 
-TCheck SetTrunkBlocking(const TEditContext& c, TDataStream& d, int t, int partner, TBlockingRule rule) {
+TCheck SetTrunkBlocking(const TEditContext& c, TDataStream& d, int t, int partner) {
     if (t < 0 || t >= TrunkCount(c)) return Refuse("no such trunk");
-    if (TCheck refused = CheckBlocking(c, d, t, partner, rule)) return refused;
+    if (TCheck refused = CheckBlocking(c, d, t, partner)) return refused;
     const int own = TrunkIndexToNumber(c.Model, t);
-    if (partner == -1) {
-        d.Trunks[static_cast<std::size_t>(t)].BlockedWith = -1;
-        for (int m = 0; m < TrunkCount(c); ++m)
-            if (d.Trunks[static_cast<std::size_t>(m)].BlockedWith == own) d.Trunks[static_cast<std::size_t>(m)].BlockedWith = -1;
-        return {};
+    // Whoever pointed at t is released, the new partner apart.
+    for (int m = 0; m < TrunkCount(c); ++m) {
+        TSL& other = d.Trunks[static_cast<std::size_t>(m)];
+        if (other.BlockedWith == own && TrunkIndexToNumber(c.Model, m) != partner)
+            other.BlockedWith = -1;
     }
     d.Trunks[static_cast<std::size_t>(t)].BlockedWith = partner;
-    d.Trunks[static_cast<std::size_t>(TrunkOfNumber(c, partner))].BlockedWith = own;
+    if (partner != -1) d.Trunks[static_cast<std::size_t>(TrunkOfNumber(c, partner))].BlockedWith = own;
     return {};
 }
 
-TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL& edited, TBlockingRule rule) {
+TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL& edited) {
     if (t < 0 || t >= TrunkCount(c)) return Refuse("no such trunk");
     const TSL& before = d.Trunks[static_cast<std::size_t>(t)];
     // Every flag is a byte 0/1; ActivePauseAfter8 exists from 24,4.
@@ -87,20 +89,20 @@ TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL&
                                         : "AutoDial takes at most 8 digits on firmware older than 24,3");
     }
     if (edited.BlockedWith != before.BlockedWith)
-        if (TCheck r = CheckBlocking(c, d, t, edited.BlockedWith, rule)) return r;
+        if (TCheck r = CheckBlocking(c, d, t, edited.BlockedWith)) return r;
     return {};
 }
 
-TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited, TBlockingRule rule) {
+TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited) {
     const TEditContext c = EditContextOf(e);
-    if (TCheck refused = CheckTrunk(c, d, t, edited, rule)) return refused;
+    if (TCheck refused = CheckTrunk(c, d, t, edited)) return refused;
     TSL& sl = d.Trunks[static_cast<std::size_t>(t)];
     const int partner = edited.BlockedWith;
     const bool reblocked = partner != sl.BlockedWith;
     TSL stored = edited;
     stored.BlockedWith = sl.BlockedWith;
     sl = stored;
-    if (reblocked) SetTrunkBlocking(c, d, t, partner, rule);
+    if (reblocked) SetTrunkBlocking(c, d, t, partner);
     EncodeTrunkLines(e, d);
     return {};
 }

@@ -16,18 +16,16 @@ constexpr int kAutoDialLength = 8;
 // The auto-dial field: digits, and from 24,3 also # * A P T in either case; at most eight.
 bool AcceptAutoDialKey(const TEditContext& c, std::string_view text, char key);
 
-// Who may be chosen as a partner. The panel takes any trunk of the list; the grid (and a
-// script) refuse the trunk itself and a partner already blocked with another trunk.
-enum class TBlockingRule { Panel, Grid };
-
-// Blocks trunk t with the trunk numbered partner, both ways; -1 releases t and every trunk
-// blocked with it. A trunk that pointed at t before keeps pointing (only a release clears it).
-TCheck SetTrunkBlocking(const TEditContext& c, TDataStream& d, int t, int partner, TBlockingRule rule);
+// Blocks trunk t with the trunk numbered partner, both ways, as the trunk panel, the trunk
+// grid and a script alike do it: a trunk it was blocked with before is released in the same
+// store; the trunk itself and a partner already blocked with a third trunk are refused.
+// -1 releases t and every trunk blocked with it.
+TCheck SetTrunkBlocking(const TEditContext& c, TDataStream& d, int t, int partner);
 
 // Checks an edited record of trunk t against the model's; only what changed is checked.
-TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL& edited, TBlockingRule rule);
+TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL& edited);
 // CheckTrunk, then the record into the model (blocking through SetTrunkBlocking when the
 // partner changed) and the trunks encoded.
-TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited, TBlockingRule rule);
+TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited);
 
 }  // namespace stanset
