@@ -48,12 +48,14 @@ private:
                                 return {};
                             }});
         }
-        for (auto [name, member] : {std::pair{"DayModeStart", &TAllSys::DayModeStart},
-                                    std::pair{"NightModeStart", &TAllSys::NightModeStart}}) {
+        for (const auto& field : {std::pair{"DayModeStart", &TAllSys::DayModeStart},
+                                  std::pair{"NightModeStart", &TAllSys::NightModeStart}}) {
+            // Named copies: clang before 16 captures no structured binding.
+            const std::string name = field.first;
+            const auto member = field.second;
             rows.push_back({{name, TFieldType::Text, true, false},
                             [member](const TEditContext&, const TAllSys& a) { return TFieldValue(ModeTimeText(a.*member)); },
-                            [member, name = std::string(name)](const TEditContext&, TAllSys& a,
-                                                               const TFieldValue& v) -> TCheck {
+                            [member, name](const TEditContext&, TAllSys& a, const TFieldValue& v) -> TCheck {
                                 const std::string& text = std::get<std::string>(v);
                                 if (!ParseModeTime(text, a.*member))
                                     return Refuse(name + ": \"" + text + "\" is no time of day (HH:MM:SS)");
