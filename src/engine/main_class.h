@@ -102,7 +102,25 @@ public:
     TRawImage BWBooks{1, 255};
 
     bool Ready = false;
+    // Changed since the exchange last held it: ticked for the next write.
     std::array<bool, kTableCount> Changed{};
+    // Changed since it was last read, loaded or saved to a file.
+    std::array<bool, kTableCount> NotSaved{};
+    // The last read of the table did not complete (a time-out, a dead line, an interrupted
+    // read, or one that stopped before it): the model holds nothing the exchange is known to
+    // have, so the table is neither edited, written nor saved until it is read, loaded or
+    // cleared again.
+    std::array<bool, kTableCount> NotRead{};
+    void MarkChanged(TTableIndex table) {
+        Changed[table] = true;
+        NotSaved[table] = true;
+    }
+    // Changes neither written to the exchange nor saved to a file.
+    bool HasUnkeptChanges() const {
+        for (int t = 0; t < kTableCount; ++t)
+            if (Changed[t] && NotSaved[t]) return true;
+        return false;
+    }
     // Filled by ReadAll and WriteAll, by table index; callers that must not trust a table
     // the exchange did not deliver or accept (a backup, a verified write) look here.
     std::array<TTableOutcome, kTableCount> Outcomes{};

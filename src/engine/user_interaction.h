@@ -17,6 +17,8 @@ public:
     virtual void Progress(int position, int maximum) = 0;
     // The exchange-clock window, modal, attached to this engine.
     virtual void OpenClockWindow(TMainClass& engine) = 0;
+    // Asked between the blocks of a read and the tables of a write: true stops it there.
+    virtual bool Interrupted() { return false; }
 };
 
 }  // namespace stanset

@@ -50,7 +50,8 @@ void ClearTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCou
         if (!ticked[s.table] || !available[s.table]) continue;
         s.clear(e);
         if (s.decode) s.decode(e, d);
-        e.Changed[s.table] = true;
+        e.MarkChanged(s.table);
+        e.NotRead[s.table] = false;
     }
 }
 

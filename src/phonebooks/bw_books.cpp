@@ -49,7 +49,7 @@ void DecodeBWBook(TMainClass& e, TDataStream& d) {
 }
 
 void EncodeBWBook(TMainClass& e, const TDataStream& d) {
-    e.Changed[kTabBWBooks] = true;
+    e.MarkChanged(kTabBWBooks);
     e.BWBooks.Clear();
     TBookBlockWriter writer(e.BWBooks.Block(0), kBWEntryBytes);
     for (int i = 0; i < kBWEntries; ++i) writer.Append(d.BWBook.Numbers[i]);

@@ -25,7 +25,7 @@ void DecodeCommonBook(TMainClass& e, TDataStream& d) {
 }
 
 void EncodeCommonBook(TMainClass& e, const TDataStream& d) {
-    e.Changed[kTabCommonBook] = true;
+    e.MarkChanged(kTabCommonBook);
     e.CommonBook.Clear();
     const TGlobalExtNum empty;
     const TGlobalExtNum& book = d.CommonBook ? *d.CommonBook : empty;

@@ -30,7 +30,7 @@ void DecodeGroupBooks(TMainClass& e, TDataStream& d) {
 }
 
 void EncodeGroupBooks(TMainClass& e, const TDataStream& d) {
-    e.Changed[kTabGroupBooks] = true;
+    e.MarkChanged(kTabGroupBooks);
     e.GroupBooks.Clear();
     for (int g = 0; g < kGroupBooks; ++g) {
         for (int h = 0; h < kHalves; ++h) {

@@ -30,6 +30,7 @@
 #include <exception>
 
 #include "engine/data_stream.h"
+#include "engine/table_gate.h"
 #include "files/config_file.h"
 #include "link/status.h"
 #include "ui/about_form.h"
@@ -60,14 +61,6 @@
 namespace stanset {
 
 namespace {
-
-// The boxes' captions, in the order of the engine's changed flags.
-constexpr std::array<const char*, kTableCount> kTableCaptions = {
-    "Установки АЛ",          "Установка СЛ",              "Установки групп",    "Таблицы наведения",
-    "Общесистемные установки", "Таблицы домофонов",       "Таблицы ГГС",        "Таблица переадресаций",
-    "Flash установки",       "Общая записная книжка",     "Групповые записные книжки", "Программные номера",
-    "Быстрый сбор конференции", "Таблицы кнопок СТА",     "Временные установки", "Черно-белая книжка",
-};
 
 constexpr std::array<bool TDataStream::*, kTableCount> kSelection = {
     &TDataStream::SelLines,       &TDataStream::SelTrunks,       &TDataStream::SelGroups,
@@ -255,7 +248,7 @@ TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(2);
     for (int i = 0; i < kTableCount; ++i) {
-        auto* box = new QCheckBox(U(kTableCaptions[i]), group);
+        auto* box = new QCheckBox(U(TableCaption(i)), group);
         box->setObjectName(boxNames[i]);
         box->setChecked(true);
         grid->addWidget(box, i % 8, i / 8);

@@ -77,7 +77,7 @@ void EncodeSystemSettings(TMainClass& e, const TDataStream& d) {
         SplitWord(word, block[static_cast<std::size_t>(t.offset)], block[static_cast<std::size_t>(t.offset) + 1]);
     }
     e.AllSys.Counts[0] = kBlockLength;
-    e.Changed[kTabAllSys] = true;
+    e.MarkChanged(kTabAllSys);
 }
 
 void ClearSystemSettings(TMainClass& e) { e.AllSys.Clear(); }

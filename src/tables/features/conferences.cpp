@@ -110,7 +110,7 @@ void EncodeConferences(TMainClass& e, TDataStream& d) {
             slot.Present = static_cast<std::uint8_t>(m + 1);
         }
     }
-    e.Changed[kTabQuickConf] = true;
+    e.MarkChanged(kTabQuickConf);
 }
 
 void ClearConferences(TMainClass& e) { e.QuickConf.fill(TConferenceSlot{}); }

@@ -104,7 +104,7 @@ void EncodeDirectionTables(TMainClass& e, TDataStream& d) {
     }
     // Held from now on, or a save after clearing would leave the edits out.
     e.Directions.BlocksRead = n;
-    e.Changed[kTabDirections] = true;
+    e.MarkChanged(kTabDirections);
 }
 
 void ClearDirectionTables(TMainClass& e) { e.Directions.Clear(); }

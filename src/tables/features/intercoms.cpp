@@ -170,7 +170,7 @@ int EncodeIntercoms(TMainClass& e, TDataStream& d) {
         std::fill(block.begin() + kCodeAt, block.end(), 0);
         length = static_cast<std::uint16_t>(kCodeAt + PackOpenCode(df.OpenCode, block.subspan(kCodeAt, kCodeBytes)));
     }
-    e.Changed[kTabIntercoms] = true;
+    e.MarkChanged(kTabIntercoms);
     return result;
 }
 

@@ -183,7 +183,7 @@ int EncodeKeyTables(TMainClass& e, TDataStream& d) {
         block[kConsoleAt] = static_cast<std::uint8_t>(index);
         e.STAKeys.Counts[i] = kConsoleLength;
     }
-    e.Changed[kTabSTAKeys] = true;
+    e.MarkChanged(kTabSTAKeys);
     return result;
 }
 

@@ -70,7 +70,7 @@ int EncodeLoudspeakers(TMainClass& e, TDataStream& d) {
         block[kSwitchAt] = channel.AutoOff ? 1 : 0;
         e.GGS.Counts[i] = kBlockLength;
     }
-    e.Changed[kTabGGS] = true;
+    e.MarkChanged(kTabGGS);
     return result;
 }
 

@@ -128,7 +128,7 @@ int EncodeProgramNumbers(TMainClass& e, TDataStream& d) {
     const std::string& model = e.Identity.Model;
     // A model without a layout of its own keeps the blocks as they were read.
     if (EncodedEntries(e, 0) < 0) {
-        e.Changed[kTabProgNumbers] = true;
+        e.MarkChanged(kTabProgNumbers);
         return 0;
     }
     // Built aside: the entries of the old blocks are still needed below.
@@ -154,7 +154,7 @@ int EncodeProgramNumbers(TMainClass& e, TDataStream& d) {
     }
     built.BlocksRead = e.ProgNumbers.BlocksRead;
     e.ProgNumbers = std::move(built);
-    e.Changed[kTabProgNumbers] = true;
+    e.MarkChanged(kTabProgNumbers);
     return kept ? -1 : 0;
 }
 

@@ -49,7 +49,7 @@ void DecodeRedirects(TMainClass& e, TDataStream& d) {
 }
 
 void EncodeRedirects(TMainClass& e, const TDataStream& d) {
-    e.Changed[kTabRedirects] = true;
+    e.MarkChanged(kTabRedirects);
     const std::string& model = e.Identity.Model;
     // Nothing the model holds could have changed a table without a numbering plan.
     if (!HasNumbering(model)) return;

@@ -136,7 +136,7 @@ void EncodeTimeSettings(TMainClass& e, const TDataStream& d) {
     for (int k = 0; k < length / kWordBytes; ++k)
         PutWord(e.TimeSettings, k, ToEighths(d.TimeSettings.Value[static_cast<std::size_t>(k)]));
     e.TimeSettings.Counts[0] = static_cast<std::uint16_t>(length);
-    e.Changed[kTabTimeSettings] = true;
+    e.MarkChanged(kTabTimeSettings);
 }
 
 void ResetTimeSettings(TMainClass& e) {

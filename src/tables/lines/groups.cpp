@@ -265,7 +265,7 @@ void DecodeGroups(TMainClass& e, TDataStream& d) {
 void EncodeGroups(TMainClass& e, const TDataStream& d) {
     const TGates gates = GatesOf(e);
     for (int g = 0; g < groups::kSlots; ++g) EncodeGroup(e.Groups, g, e.Identity.Model, gates, d.Groups[g]);
-    e.Changed[kTabGroups] = true;
+    e.MarkChanged(kTabGroups);
 }
 
 void ClearGroups(TMainClass& e) { e.Groups.Clear(); }

@@ -271,7 +271,7 @@ void EncodeSubscriberLines(TMainClass& e, const TDataStream& d) {
     const TLineFormat format(e);
     const int n = std::min(LineCount(e), static_cast<int>(d.Lines.size()));
     for (int i = 0; i < n; ++i) e.Lines.Counts[i] = EncodeLine(format, d.Lines[i], e.Lines.Block(i));
-    e.Changed[kTabLines] = true;
+    e.MarkChanged(kTabLines);
 }
 
 void ClearSubscriberLines(TMainClass& e) { e.Lines.Clear(); }

@@ -184,7 +184,7 @@ void EncodeTrunkLines(TMainClass& e, const TDataStream& d) {
         block[kBlockedWith] = BlockedWithByte(sl.BlockedWith, model);
         e.Trunks.Counts[t] = kBlockLength;
     }
-    e.Changed[kTabTrunks] = true;
+    e.MarkChanged(kTabTrunks);
 }
 
 void ResetTrunkLines(TMainClass& e) {
