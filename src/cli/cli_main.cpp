@@ -292,9 +292,8 @@ int RunRead(const TCommon& common, const std::string& out, const TSelection& sel
     // A backup must not claim a table the exchange did not deliver.
     int result = kOk;
     for (const TCliTable& t : kCliTables) {
-        if (selection[t.index] && engine->Outcomes[t.index] == TTableOutcome::Failed) {
+        if (selection[t.index] && engine->NotRead[t.index]) {
             Say(std::string("table ") + t.name + " was not read and is left out of " + out);
-            (*data).*t.selected = false;
             result = kFailed;
         }
     }
@@ -306,27 +305,7 @@ int RunRead(const TCommon& common, const std::string& out, const TSelection& sel
 struct TSentImages {
     explicit TSentImages(const TMainClass& e) : quickConf(e.QuickConf) {
         for (const TCliTable& t : kCliTables)
-            if (auto image = ImageOf(t.index)) images[t.index] = e.*image;
-    }
-    static TRawImage TMainClass::*ImageOf(int table) {
-        switch (table) {
-            case kTabLines: return &TMainClass::Lines;
-            case kTabTrunks: return &TMainClass::Trunks;
-            case kTabGroups: return &TMainClass::Groups;
-            case kTabDirections: return &TMainClass::Directions;
-            case kTabAllSys: return &TMainClass::AllSys;
-            case kTabIntercoms: return &TMainClass::Intercoms;
-            case kTabGGS: return &TMainClass::GGS;
-            case kTabRedirects: return &TMainClass::Redirects;
-            case kTabFlash: return &TMainClass::Flash;
-            case kTabCommonBook: return &TMainClass::CommonBook;
-            case kTabGroupBooks: return &TMainClass::GroupBooks;
-            case kTabProgNumbers: return &TMainClass::ProgNumbers;
-            case kTabSTAKeys: return &TMainClass::STAKeys;
-            case kTabTimeSettings: return &TMainClass::TimeSettings;
-            case kTabBWBooks: return &TMainClass::BWBooks;
-            default: return nullptr;
-        }
+            if (const TRawImage* image = e.ImageOf(t.index)) images[t.index] = *image;
     }
     // The first block that came back different, or -1.
     int FirstDifference(const TMainClass& e, int table) const {
@@ -339,7 +318,7 @@ struct TSentImages {
             return -1;
         }
         const TRawImage& sent = *images[static_cast<std::size_t>(table)];
-        const TRawImage& back = e.*ImageOf(table);
+        const TRawImage& back = *e.ImageOf(table);
         for (int b = 0; b < sent.BlockCount(); ++b) {
             const auto x = sent.Payload(b), y = back.Payload(b);
             if (!std::equal(x.begin(), x.end(), y.begin(), y.end())) return b;
@@ -397,8 +376,8 @@ int RunWrite(const TCommon& common, const std::string& in, const TSelection& wan
 
     const TSentImages sent(*engine);
     const int r = engine->WriteAll(ui, data);
-    int result = r < 0 ? kFailed : kOk;
-    if (r < 0 && engine->Outcomes == decltype(engine->Outcomes){}) ui.Message("Нет связи с АТС", "Ошибка");
+    int result = r == 1 ? kOk : kFailed;
+    if (r == kNoLink) ui.Message("Нет связи с АТС", "Ошибка");
     for (const TCliTable& t : kCliTables) {
         if (engine->Outcomes[t.index] == TTableOutcome::Failed) {
             Say(std::string("table ") + t.name + " was not written completely");

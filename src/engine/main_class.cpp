@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/status.h"
+#include "engine/table_gate.h"
 #include "engine/tables.h"
 
 namespace stanset {
@@ -132,7 +134,48 @@ void TMainClass::Restore(const SavedIdentity& saved, TDataStream& data) {
     DecodeStatus(*this, data, false, false, quiet);
 }
 
+namespace {
+
+// The link's per-operation state, set up for one read or write and left clean after it.
+class TLinkSession {
+public:
+    explicit TLinkSession(TLink& link) : link_(link) {
+        link_.Dead = false;
+        link_.Stopped = false;
+    }
+    ~TLinkSession() { link_.Interrupted = nullptr; }
+    TLinkSession(const TLinkSession&) = delete;
+    TLinkSession& operator=(const TLinkSession&) = delete;
+
+private:
+    TLink& link_;
+};
+
+}  // namespace
+
+TRawImage* TMainClass::ImageOf(int table) {
+    switch (table) {
+        case kTabLines: return &Lines;
+        case kTabTrunks: return &Trunks;
+        case kTabGroups: return &Groups;
+        case kTabDirections: return &Directions;
+        case kTabAllSys: return &AllSys;
+        case kTabIntercoms: return &Intercoms;
+        case kTabGGS: return &GGS;
+        case kTabRedirects: return &Redirects;
+        case kTabFlash: return &Flash;
+        case kTabCommonBook: return &CommonBook;
+        case kTabGroupBooks: return &GroupBooks;
+        case kTabProgNumbers: return &ProgNumbers;
+        case kTabSTAKeys: return &STAKeys;
+        case kTabTimeSettings: return &TimeSettings;
+        case kTabBWBooks: return &BWBooks;
+        default: return nullptr;
+    }
+}
+
 int TMainClass::ReadAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data) {
+    const TLinkSession session(Link);
     try {
         return ReadAllSteps(ui, *data);
     } catch (const ECommError&) {
@@ -193,18 +236,22 @@ int TMainClass::ReadAllSteps(TUserInteraction& ui, TDataStream& data) {
             ui.Message("Не могу прочитать таблицу параметров конференций. Выход по time-out.", "Ошибка");
             return abandon(kNoLink);
         }
+        if (r < 0) return abandon(kNoLink);
         std::copy_n(params.Bytes.begin(), ConfParams.size(), ConfParams.begin());
     }
 
     if (!VersionFlags->HasTimeDefaults) return abandon(-2);
 
-    if (ReadTimeDefaults(*this, ui) == kTimeOut) {
+    const int defaults = ReadTimeDefaults(*this, ui);
+    if (Link.Dead) return abandon(kNoLink);
+    if (defaults == kTimeOut) {
         ui.Message("Не могу прочитать таблицу умолчаний врем. установок. Выход по time-out.", "Ошибка");
         return abandon(kNoLink);
     }
     DecodeTimeDefaults(*this, data);
 
     const int boards = ReadComposition();
+    if (Link.Dead) return abandon(kNoLink);
     if (boards == kTimeOut) {
         ui.Message("Не могу прочитать таблицу состава АТС. Выход по time-out.", "Ошибка");
         return abandon(kNoLink);
@@ -215,10 +262,10 @@ int TMainClass::ReadAllSteps(TUserInteraction& ui, TDataStream& data) {
     DecodeComposition(Identity.Model, Composition, data);
     BuildPortList(Identity.Model, data);
 
-    ReadTables(ui, data);
     Identified = true;
-    Changed.fill(false);
-    return 1;
+    // From here the person may stop the read; a table it did not finish is not read.
+    Link.Interrupted = [&ui] { return ui.Interrupted(); };
+    return ReadTables(ui, data) ? 1 : 0;
 }
 
 int TMainClass::ReadComposition() {
@@ -226,7 +273,7 @@ int TMainClass::ReadComposition() {
     if (r < 0) return r;
     Composition.Boards.fill(TBoardRecord{});
     for (int j = 0; j < Composition.BoardList.Counts[0]; ++j)
-        if (Link.ReadBoard(j, Composition.Boards[j]) < 0) return kTimeOut;
+        if (const int r = Link.ReadBoard(j, Composition.Boards[j]); r < 0) return r == kNoLink ? kNoLink : kTimeOut;
     return 1;
 }
 
@@ -269,28 +316,89 @@ const TReadStep kReadSteps[] = {
 };
 // clang-format on
 
+// A table's image as it was before a read, put back when the read does not complete: a
+// table is decoded only from what the exchange delivered whole.
+struct TImageBackup {
+    TImageBackup(TMainClass& e, int table) : engine(e), image(e.ImageOf(table)) {
+        if (image) saved = *image;
+        else conferences = e.QuickConf;
+    }
+    void Restore() {
+        if (image) *image = *saved;
+        else engine.QuickConf = conferences;
+    }
+    TMainClass& engine;
+    TRawImage* image;
+    std::optional<TRawImage> saved;
+    std::array<TConferenceSlot, TQuickConfCommand::maxRecords> conferences{};
+};
+
+std::string OperationSummary(const char* cause, const char* doneLabel, const std::array<bool, kTableCount>& done,
+                             const char* notDoneLabel, const std::array<bool, kTableCount>& notDone) {
+    std::string text = cause;
+    if (const std::string list = TableList(done); !list.empty()) text += std::string("\n") + doneLabel + list + ".";
+    if (const std::string list = TableList(notDone); !list.empty())
+        text += std::string("\n") + notDoneLabel + list + ".";
+    return text;
+}
+
+constexpr const char* kLineDead = "Нет связи с АТС: станция перестала отвечать.";
+
 }  // namespace
 
-void TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
+bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
     constexpr int steps = static_cast<int>(std::size(kReadSteps));
     ui.Progress(0, steps);
     // An exchange of several units has its tables read unit by unit elsewhere.
-    if (Identity.UnitCount != 1) return;
+    if (Identity.UnitCount != 1) return true;
+    std::array<bool, kTableCount> done{}, notRead{};
+    bool stopped = false, complete = true;
     int position = 0;
     for (const TReadStep& step : kReadSteps) {
         if (data.*step.selected && step.condition(*this)) {
-            const int r = step.read(*this);
-            if (r == kTimeOut) ui.Message(step.timeoutMessage, "Ошибка");
+            // Whatever comes of it, the table no longer holds unwritten edits of its own.
+            Changed[step.table] = false;
+            NotSaved[step.table] = false;
+            int r = kInterrupted;
+            if (!stopped) {
+                TImageBackup backup(*this, step.table);
+                try {
+                    r = step.read(*this);
+                } catch (const ECommError&) {
+                    r = kNoLink;
+                    Link.Dead = true;  // the port itself went (a device pulled out)
+                }
+                stopped = Link.Dead || Link.Stopped;
+                if (r < 0 && r != kNoBlocks) backup.Restore();
+                if (r == kTimeOut && !stopped) ui.Message(step.timeoutMessage, "Ошибка");
+            }
             Outcomes[step.table] = r == kNoBlocks ? TTableOutcome::Absent
-                                   : r < 0       ? TTableOutcome::Failed
-                                                 : TTableOutcome::Done;
+                                   : r == kInterrupted && !Link.Stopped ? TTableOutcome::NotRun
+                                   : r < 0 ? TTableOutcome::Failed
+                                           : TTableOutcome::Done;
+            if (r >= 0) {
+                NotRead[step.table] = false;
+                done[step.table] = true;
+            } else if (r != kNoBlocks) {
+                NotRead[step.table] = true;
+                notRead[step.table] = true;
+                complete = false;
+            }
+            // What is held again, when not read: the ports were built anew for this read, and
+            // what the table marks on them (program numbers, intercom ports) must be there.
             step.decode(*this, data);
         }
         ui.Progress(++position, steps);
     }
+    if (stopped)
+        ui.Message(OperationSummary(Link.Dead ? kLineDead : "Чтение прервано.", "Прочитаны: ", done,
+                                    "Не прочитаны: ", notRead),
+                   "Ошибка");
+    return complete;
 }
 
 int TMainClass::WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data) {
+    const TLinkSession session(Link);
     try {
         return WriteTables(ui, *data);
     } catch (const ECommError&) {
@@ -362,28 +470,56 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
             Identity = identity;
         }
     }
-    int result = 1;
+    std::array<bool, kTableCount> written{}, notWritten{};
+    bool stopped = false, untold = false;
     int position = 1;
     ui.Progress(position, steps);
     for (int i = 0; i < steps; ++i) {
         const TWriteStep& step = kWriteSteps[i];
-        if (data.*step.selected && step.condition(*this)) {
-            const int r = step.write(*this, ui);
-            Changed[step.table] = false;
-            const bool failed = (step.failure == TFailure::ZeroIsNoLink && r == 0) ||
-                                (step.failure == TFailure::Negative && r < 0);
-            if (failed) {
-                ui.Message(step.message, "Ошибка");
-                result = kNoLink;
+        // A table not read holds nothing the exchange should get.
+        if (data.*step.selected && step.condition(*this) && !NotRead[step.table]) {
+            // Between tables, never inside one: a table is sent whole or not at all.
+            if (!stopped && ui.Interrupted()) {
+                Link.Stopped = true;
+                stopped = true;
             }
-            const bool lost = failed || r < 0 || (step.zeroIsNoLink && r == 0);
-            Outcomes[step.table] = r == step.absent ? TTableOutcome::Absent
-                                   : lost           ? TTableOutcome::Failed
-                                                    : TTableOutcome::Done;
+            if (stopped) {
+                notWritten[step.table] = true;
+            } else {
+                int r = kNoLink;
+                try {
+                    r = step.write(*this, ui);
+                } catch (const ECommError&) {
+                    Link.Dead = true;  // the port itself went (a device pulled out)
+                }
+                const bool failed = (step.failure == TFailure::ZeroIsNoLink && r == 0) ||
+                                    (step.failure == TFailure::Negative && r < 0);
+                stopped = Link.Dead;
+                // On a dead line the summary below says it once for every table left.
+                if (failed && !stopped) ui.Message(step.message, "Ошибка");
+                const bool lost = stopped || failed || r < 0 || (step.zeroIsNoLink && r == 0);
+                Outcomes[step.table] = r == step.absent && !stopped ? TTableOutcome::Absent
+                                       : lost                       ? TTableOutcome::Failed
+                                                                    : TTableOutcome::Done;
+                if (Outcomes[step.table] == TTableOutcome::Failed) {
+                    notWritten[step.table] = true;
+                    untold = untold || !failed;
+                } else {
+                    // Written, or the exchange has none of it: nothing is left to send.
+                    Changed[step.table] = false;
+                    if (Outcomes[step.table] == TTableOutcome::Done) written[step.table] = true;
+                }
+            }
         }
         if (i + 1 < steps) ui.Progress(++position, steps);
     }
-    return result;
+    if (stopped || untold) {
+        const char* cause = Link.Dead ? kLineDead : Link.Stopped ? "Запись прервана." : "Не все таблицы записаны в АТС.";
+        ui.Message(OperationSummary(cause, "Записаны: ", written, "Не записаны (остались отмеченными для записи): ",
+                                    notWritten),
+                   "Ошибка");
+    }
+    return TableList(notWritten).empty() ? 1 : 0;
 }
 
 }  // namespace stanset

@@ -63,9 +63,12 @@ public:
     // Closes the port at the end of the program; a refused close is reported.
     void Shutdown(TUserInteraction& ui);
 
-    // 1 done, -1 no link (or a read that had to stop), -2 firmware older than 23,8.
+    // 1 done; 0 the exchange was identified but a table was not read (NotRead says which),
+    // and the person has been told; -1 no link, nothing read and nothing said; -2 firmware
+    // older than 23,8.
     int ReadAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data);
-    // 1 all sent, -1 no link or a table reported a failure.
+    // 1 all sent; 0 a table was not written (its Changed flag stays) and the person has been
+    // told which; -1 no link before any table, nothing said.
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data);
 
     // Closes the port if open and opens it again on PortName (or the device override);
@@ -115,6 +118,11 @@ public:
         Changed[table] = true;
         NotSaved[table] = true;
     }
+    // The raw image a table is read into and written from; null for the quick conferences,
+    // which have slots of their own.
+    TRawImage* ImageOf(int table);
+    const TRawImage* ImageOf(int table) const { return const_cast<TMainClass*>(this)->ImageOf(table); }
+
     // Changes neither written to the exchange nor saved to a file.
     bool HasUnkeptChanges() const {
         for (int t = 0; t < kTableCount; ++t)
@@ -135,7 +143,7 @@ private:
     int ReadAllSteps(TUserInteraction& ui, TDataStream& data);
     int ReadComposition();
     void Restore(const SavedIdentity& saved, TDataStream& data);
-    void ReadTables(TUserInteraction& ui, TDataStream& data);
+    bool ReadTables(TUserInteraction& ui, TDataStream& data);
     int WriteTables(TUserInteraction& ui, TDataStream& data);
 
     std::string device_;

@@ -308,8 +308,34 @@ bool CopyHeaderFromEngine(const TMainClass& e, TFileList& files) {
     return true;
 }
 
+namespace {
+
+// Leaves the tables not read out of a save: a file must not claim what the exchange never
+// delivered. The caller's selection is put back afterwards.
+class TReadTablesOnly {
+public:
+    TReadTablesOnly(const TMainClass& e, TDataStream& d) : d_(d) {
+        for (const TSectionDef& s : kSections) {
+            saved_[s.table] = d.*s.selected;
+            if (e.NotRead[s.table]) d.*s.selected = false;
+        }
+    }
+    ~TReadTablesOnly() {
+        for (const TSectionDef& s : kSections) d_.*s.selected = saved_[s.table];
+    }
+    TReadTablesOnly(const TReadTablesOnly&) = delete;
+    TReadTablesOnly& operator=(const TReadTablesOnly&) = delete;
+
+private:
+    TDataStream& d_;
+    std::array<bool, kTableCount> saved_{};
+};
+
+}  // namespace
+
 TSaveResult SaveConfiguration(TMainClass& e, TDataStream& d, TFileList& files, const std::string& path,
                               TUserInteraction& ui) {
+    const TReadTablesOnly readOnly(e, d);
     if (!AnySelected(d)) {
         ui.Message("Не выбрано ни одной таблицы.", "Уведомление");
         return TSaveResult::NothingSelected;
@@ -349,7 +375,10 @@ TSaveResult SaveConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
     }
     const bool ok = files.SaveFile(d, ui);
     files.CloseFile();
-    return ok ? TSaveResult::Saved : TSaveResult::WriteFailed;
+    if (!ok) return TSaveResult::WriteFailed;
+    for (const TSectionDef& s : kSections)
+        if (d.*s.selected) e.NotSaved[s.table] = false;
+    return TSaveResult::Saved;
 }
 
 TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, const std::string& path,
@@ -396,8 +425,16 @@ TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
     std::copy_n(files.CompositionImage.begin(), files.CompositionLength, e.Composition.BoardList.Bytes.begin());
     e.Composition.BoardList.Counts[0] = files.CompositionLength;
     e.ConfParams = files.ConfParams;
+    // A table the file has no section for stays as it was, unless the file is of another
+    // model: then what is held belongs to another exchange and is cleared, as the question
+    // said, and is not read. Either way it is not ticked for writing, which would clear the
+    // exchange's table.
+    std::array<bool, kTableCount> held{};
+    for (const TSectionDef& s : kSections) held[s.table] = HoldsTable(files, s.table);
+    const bool otherModel = before.identity.Model != e.Identity.Model;
     for (const TSectionDef& s : kSections) {
-        if (d.*s.selected && !s.fromFile(e, files.*s.image)) {
+        if (!(d.*s.selected) || (!held[s.table] && !otherModel)) continue;
+        if (!s.fromFile(e, files.*s.image)) {
             before.Restore(e);
             ui.Message(kMalformed, "Ошибка");
             return TLoadResult::Malformed;
@@ -405,14 +442,23 @@ TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
     }
 
     // Only a file that was taken marks its tables for writing.
-    for (const TSectionDef& s : kSections) e.Changed[s.table] = d.*s.selected;
+    for (const TSectionDef& s : kSections) {
+        const bool taken = d.*s.selected && held[s.table];
+        if (d.*s.selected || otherModel) e.Changed[s.table] = taken;
+        if (taken) {
+            e.NotSaved[s.table] = false;
+            e.NotRead[s.table] = false;
+        } else if (d.*s.selected && otherModel) {
+            e.NotRead[s.table] = true;
+        }
+    }
     e.VersionFlags = std::make_shared<TTableVerRWFlags>(MakeTableVerRWFlags(e.Identity.Model, e.Identity.Version));
     DecodeStatus(e, d, false, false, ui);
     DecodeTimeDefaults(e, d);
     DecodeComposition(e.Identity.Model, e.Composition, d);
     BuildPortList(e.Identity.Model, d);
     for (const TSectionDef& s : kSections)
-        if (d.*s.selected && s.decode) s.decode(e, d);
+        if (d.*s.selected && s.decode && (held[s.table] || otherModel)) s.decode(e, d);
     e.Ready = true;
     return TLoadResult::Loaded;
 }

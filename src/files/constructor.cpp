@@ -206,6 +206,7 @@ bool CreateConfiguration(TMainClass& e, TDataStream& d, const TConstructorChoice
         ClearBWBook(e);
         DecodeBWBook(e, d);
     }
+    e.NotRead.fill(false);
     e.Ready = true;
     return true;
 }

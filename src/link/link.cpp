@@ -25,6 +25,20 @@ void TLink::WriteWire(std::uint8_t plain, unsigned& sum) {
 
 bool TLink::AwaitAck() { return line_.ReadByteWithin(kByteTimeout) == 0; }
 
+bool TLink::SilentAttempt(int& silentRun) {
+    if (++silentRun < 2) return false;
+    silentRun = 0;
+    if (CheckLinkOnce() == 1) return false;
+    Dead = true;
+    return true;
+}
+
+bool TLink::MustStop() {
+    if (Dead) return true;
+    if (Interrupted && Interrupted()) Stopped = true;
+    return Stopped;
+}
+
 int TLink::CheckLinkOnce() {
     for (int probe = 0; probe < 5; ++probe) {
         line_.PurgeInput();
@@ -37,7 +51,10 @@ int TLink::CheckLinkOnce() {
 int TLink::CheckLink() {
     for (int pass = 0; pass < kLinkPasses; ++pass) {
         if (pass > 0) line_.Pause(kPassPause);
-        if (CheckLinkOnce() == 1) return 1;
+        if (CheckLinkOnce() == 1) {
+            Dead = false;
+            return 1;
+        }
     }
     return kNoLink;
 }
@@ -75,15 +92,9 @@ TLink::Request TLink::RequestFor(const TCommandRow& row, int block, bool write) 
     return {{0, 0}, 0};
 }
 
-// Count, payload and sum of one answer; the plain payload goes to dst. -1 fails the
-// attempt: a byte missing, a wrong sum, or more bytes announced than dst holds (those are
-// still read so the line is quiet for the next attempt, but never stored).
-int TLink::ReadAnswer(std::span<std::uint8_t> dst, bool buffered) {
-    std::uint8_t n;
-    if (!ReadByte(n)) return -1;
-    return ReadPayload(dst, n, buffered);
-}
-
+// The payload and sum of an answer whose count n has arrived; the plain payload goes to dst.
+// -1 fails the attempt: a byte missing, a wrong sum, or more bytes announced than dst holds
+// (those are still read so the line is quiet for the next attempt, but never stored).
 int TLink::ReadPayload(std::span<std::uint8_t> dst, std::uint8_t n, bool buffered) {
     const bool fits = n <= dst.size();
     unsigned sum = 0;
@@ -110,12 +121,17 @@ int TLink::ReadBlock(const TCommandRow& row, int block, std::span<std::uint8_t> 
     // Room for the pad byte is kept, so an odd count always fits once padded.
     std::span<std::uint8_t> room = pad && dst.size() % 2 ? dst.first(dst.size() - 1) : dst;
     const Request req = RequestFor(row, block, false);
-    for (int attempt = 0; attempt < row.readAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < row.readAttempts && !MustStop(); ++attempt) {
         line_.PurgeInput();
         for (int k = 0; k < req.size; ++k) line_.WriteByte(req.bytes[k]);
         if (halves) line_.PurgeInput();
         std::uint8_t n;
-        if (!ReadByte(n)) continue;
+        if (!ReadByte(n)) {
+            if (SilentAttempt(silent)) break;
+            continue;
+        }
+        silent = 0;
         if ((row.quirks & kKeyPreamble) && block == 13) line_.Pause(10);
         int got = ReadPayload(room, n, halves);
         if (got < 0) continue;
@@ -123,7 +139,7 @@ int TLink::ReadBlock(const TCommandRow& row, int block, std::span<std::uint8_t> 
         return got;
     }
     std::fill(dst.begin(), dst.end(), 0);
-    return kTimeOut;
+    return Dead ? kNoLink : Stopped ? kInterrupted : kTimeOut;
 }
 
 int TLink::WriteBlock(const TCommandRow& row, int block, std::span<const std::uint8_t> payload) {
@@ -131,7 +147,8 @@ int TLink::WriteBlock(const TCommandRow& row, int block, std::span<const std::ui
     const bool purgeAround = row.quirks & kPurgeAroundWrite;
     const Request req = RequestFor(row, block, true);
     const auto n = static_cast<std::uint8_t>(std::min<std::size_t>(payload.size(), 255));
-    for (int attempt = 0; attempt < row.writeAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < row.writeAttempts && !Dead; ++attempt) {
         if (halves && (block & 1)) line_.FlushOutput();
         else line_.PurgeInput();
         for (int k = 0; k < req.size; ++k) line_.WriteByte(req.bytes[k]);
@@ -142,9 +159,12 @@ int TLink::WriteBlock(const TCommandRow& row, int block, std::span<const std::ui
         for (int k = 0; k < n; ++k) WriteWire(payload[k], sum);
         line_.WriteByte(static_cast<std::uint8_t>(sum));
         if (purgeAround) line_.PurgeInput();
-        if (AwaitAck()) return 0;
+        const int ack = line_.ReadByteWithin(kByteTimeout);
+        if (ack == 0) return 0;
+        if (ack < 0 && SilentAttempt(silent)) break;
+        if (ack >= 0) silent = 0;
     }
-    return kTimeOut;
+    return Dead ? kNoLink : kTimeOut;
 }
 
 int TLink::ReadTable(const TCommandRow& row, TRawImage& image, int blocks, const std::function<void()>& empty) {
@@ -162,7 +182,7 @@ int TLink::ReadTable(const TCommandRow& row, TRawImage& image, int blocks, const
         if (n < 0) {
             // Never leave a half-read table behind to be decoded.
             image.Clear();
-            return kTimeOut;
+            return n == kTimeOut ? kTimeOut : n;
         }
         image.Counts[i] = static_cast<std::uint16_t>(n);
         image.BlocksRead = i + 1;
@@ -184,26 +204,38 @@ int TLink::WriteTable(const TCommandRow& row, const TRawImage& image, int blocks
 
 int TLink::ReadBoard(int j, TBoardRecord& record) {
     const auto wire = static_cast<std::uint8_t>(j ^ LinkKey);
-    for (int attempt = 0; attempt < kBoardAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < kBoardAttempts && !MustStop(); ++attempt) {
         line_.PurgeInput();
         for (std::uint8_t b : {std::uint8_t{0xC0}, std::uint8_t{0x0A}, std::uint8_t{0x01}, wire, wire})
             line_.WriteByte(b);
-        const int n = ReadAnswer(record.Data, false);
+        std::uint8_t count;
+        if (!ReadByte(count)) {
+            if (SilentAttempt(silent)) break;
+            continue;
+        }
+        silent = 0;
+        const int n = ReadPayload(record.Data, count, false);
         if (n < 0) continue;
         record.Count = static_cast<std::uint8_t>(n);
         return n;
     }
     record = TBoardRecord{};
-    return kTimeOut;
+    return Dead ? kNoLink : Stopped ? kInterrupted : kTimeOut;
 }
 
 int TLink::ReadConference(int i, int entrySize, TConferenceSlot& slot) {
-    for (int attempt = 0; attempt < TQuickConfCommand::readAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < TQuickConfCommand::readAttempts && !MustStop(); ++attempt) {
         line_.PurgeInput();
         line_.WriteByte(TQuickConfCommand::command);
         line_.WriteByte(static_cast<std::uint8_t>(i));
         std::uint8_t present, check;
-        if (!ReadByte(present)) continue;
+        if (!ReadByte(present)) {
+            if (SilentAttempt(silent)) break;
+            continue;
+        }
+        silent = 0;
         if (present == 0) {
             if (!ReadByte(check) || check != 0) continue;
             slot = TConferenceSlot{};
@@ -229,12 +261,13 @@ int TLink::ReadConference(int i, int entrySize, TConferenceSlot& slot) {
         return size;
     }
     slot = TConferenceSlot{};
-    return kTimeOut;
+    return Dead ? kNoLink : Stopped ? kInterrupted : kTimeOut;
 }
 
 int TLink::WriteConference(int i, int entrySize, const TConferenceSlot& slot) {
     const int size = std::min(slot.Entries * std::max(entrySize, 0), static_cast<int>(slot.Data.size()));
-    for (int attempt = 0; attempt < TQuickConfCommand::writeAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < TQuickConfCommand::writeAttempts && !Dead; ++attempt) {
         line_.PurgeInput();
         line_.WriteByte(TQuickConfCommand::command | 0x80);
         line_.WriteByte(static_cast<std::uint8_t>(i));
@@ -247,22 +280,31 @@ int TLink::WriteConference(int i, int entrySize, const TConferenceSlot& slot) {
         }
         const int ack = line_.ReadByteWithin(kByteTimeout);
         if (ack == 0) return 0;
+        if (ack < 0) {
+            if (SilentAttempt(silent)) break;
+            continue;
+        }
+        silent = 0;
         if (ack == 1) {
             const int x = line_.ReadByteWithin(kByteTimeout);
             const int y = line_.ReadByteWithin(kByteTimeout);
             if (x >= 0 && y == x) return 0;
         }
     }
-    return kTimeOut;
+    return Dead ? kNoLink : kTimeOut;
 }
 
 bool TLink::SendKeyTablePreamble() {
     line_.FlushOutput();
-    for (int attempt = 0; attempt < kPreambleAttempts; ++attempt) {
+    int silent = 0;
+    for (int attempt = 0; attempt < kPreambleAttempts && !Dead; ++attempt) {
         line_.WriteByte(0x84);
         line_.WriteByte(0x00);
         line_.WriteByte(0x00);
-        if (AwaitAck()) return true;
+        const int ack = line_.ReadByteWithin(kByteTimeout);
+        if (ack == 0) return true;
+        if (ack < 0 && SilentAttempt(silent)) break;
+        if (ack >= 0) silent = 0;
     }
     return false;
 }

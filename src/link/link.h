@@ -16,6 +16,7 @@ constexpr int kNoLink = -1;
 constexpr int kNoBlocks = -2;
 constexpr int kPreambleRefused = -4;
 constexpr int kTimeOut = -5;
+constexpr int kInterrupted = -6;  // the person stopped a read between two blocks
 
 // How the blocks of a table are addressed in a request.
 enum class TAddressing : std::uint8_t {
@@ -160,17 +161,28 @@ public:
 
     std::uint8_t LinkKey = 0;
 
+    // Set once two attempts in a row got no answer at all and a link-check pass then failed
+    // too: every block transaction gives up at once (kNoLink) instead of spending its
+    // attempts on a line that is gone. A link check that passes clears it.
+    bool Dead = false;
+    // Asked before each block read; true stops the read there (kInterrupted) and sets Stopped.
+    std::function<bool()> Interrupted;
+    bool Stopped = false;
+
 private:
     struct Request {
         std::uint8_t bytes[2];
         int size;
     };
     static Request RequestFor(const TCommandRow& row, int block, bool write);
-    int ReadAnswer(std::span<std::uint8_t> dst, bool buffered);
     int ReadPayload(std::span<std::uint8_t> dst, std::uint8_t n, bool buffered);
     bool ReadByte(std::uint8_t& b);
     void WriteWire(std::uint8_t plain, unsigned& sum);
     bool AwaitAck();
+    // After an attempt that got no byte back: true when the line is found dead.
+    bool SilentAttempt(int& silentRun);
+    // True when a block transaction must not start: the line is dead or the person stopped.
+    bool MustStop();
 
     TByteLine& line_;
 };

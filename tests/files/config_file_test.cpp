@@ -193,7 +193,9 @@ protected:
     Bytes good;
 };
 
-TEST_F(ConfigFileFixture, SectionsLastOfATypeWinsUnknownTypesAreSkippedMissingOnesClear) {
+TEST_F(ConfigFileFixture, SectionsLastOfATypeWinsUnknownTypesAreSkippedMissingOnesStay) {
+    const TRawImage lines = x.engine->Lines;
+    x.engine->Changed.fill(false);
     // Only the common book, then an unknown type, then a second common book.
     const std::size_t book = SectionAt(8);
     const std::size_t length = 3 + good[book] + 256u * good[book + 1];
@@ -206,10 +208,39 @@ TEST_F(ConfigFileFixture, SectionsLastOfATypeWinsUnknownTypesAreSkippedMissingOn
     WriteBytes(path, f);
     ASSERT_EQ(LoadConfiguration(*x.engine, *x.data, files, path, x.ui), TLoadResult::Loaded);
     EXPECT_EQ(x.engine->CommonBook.Block(0)[0], second[4]);
-    EXPECT_TRUE(std::all_of(x.engine->Lines.Counts.begin(), x.engine->Lines.Counts.end(), [](auto n) { return n == 0; }))
-        << "lines had no section: cleared";
-    EXPECT_TRUE(x.engine->Changed[kTabLines]);
+    // A table the file lacks stays as it was and is not ticked: writing it would clear the
+    // exchange's table. The book the file holds is ticked.
+    EXPECT_EQ(x.engine->Lines.Bytes, lines.Bytes) << "lines had no section";
+    EXPECT_FALSE(x.engine->Changed[kTabLines]);
+    EXPECT_FALSE(x.engine->NotRead[kTabLines]);
+    EXPECT_TRUE(x.engine->Changed[kTabCommonBook]);
     EXPECT_TRUE(x.engine->Ready);
+
+    // A file of another model: what is held belongs to another exchange and is not read.
+    x.engine->Identity.Model = "RD16";
+    x.engine->Identified = false;
+    ASSERT_EQ(LoadConfiguration(*x.engine, *x.data, files, path, x.ui), TLoadResult::Loaded);
+    EXPECT_TRUE(x.engine->NotRead[kTabLines]);
+    EXPECT_FALSE(x.engine->Changed[kTabLines]);
+    EXPECT_FALSE(x.engine->NotRead[kTabCommonBook]);
+}
+
+// A table not read is left out of a save, and a save clears "not saved" only for what it
+// holds; the caller's selection is what it was.
+TEST_F(ConfigFileFixture, SaveLeavesTablesNotReadOut) {
+    x.engine->NotRead[kTabLines] = true;
+    x.engine->MarkChanged(kTabLines);
+    x.engine->MarkChanged(kTabTrunks);
+    const std::string other = x.dir.Path() + "/d.ats";
+    ASSERT_EQ(SaveConfiguration(*x.engine, *x.data, files, other, x.ui), TSaveResult::Saved);
+    EXPECT_TRUE(x.data->SelLines);
+    TFileList saved;
+    std::string reason;
+    ASSERT_TRUE(saved.ReadFile(other, reason));
+    EXPECT_FALSE(HoldsTable(saved, kTabLines));
+    EXPECT_TRUE(HoldsTable(saved, kTabTrunks));
+    EXPECT_FALSE(x.engine->NotSaved[kTabTrunks]);
+    EXPECT_TRUE(x.engine->NotSaved[kTabLines]);
 }
 
 // Counts above the engine's slots are not among these: the slots that exist are loaded.

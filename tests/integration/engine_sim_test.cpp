@@ -157,10 +157,11 @@ TEST_F(EngineSimTest, OldFirmwareIsRefusedAndThePreviousExchangeStays) {
     EXPECT_TRUE(engine_->VersionFlags->HasBWBooks);  // the flags of the exchange still described
 }
 
-TEST_F(EngineSimTest, ATableThatTimesOutIsReportedClearedAndTheReadGoesOn) {
+TEST_F(EngineSimTest, ATableThatTimesOutIsReportedNotReadAndTheReadGoesOn) {
     Start();
     Change([](sim::ExchangeState& s) { s.blocks[{0x4C, 3}] = Bytes(129, 1); });
-    ASSERT_EQ(engine_->ReadAll(ui_, data_), 1);
+    ASSERT_EQ(engine_->ReadAll(ui_, data_), 0);
+    EXPECT_TRUE(engine_->NotRead[kTabLines]);
     ASSERT_EQ(ui_.Messages.size(), 1u);
     EXPECT_EQ(ui_.Messages[0], std::make_pair(std::string("Не могу прочитать таблицы АЛ. Выход по time-out"),
                                               std::string("Ошибка")));
@@ -248,18 +249,21 @@ TEST_F(EngineSimTest, WriteAllSendsTheImagesAndClearsTheFlagsOfWhatItSent) {
     EXPECT_FALSE(engine_->Changed[kTabIntercoms]);
     EXPECT_TRUE(engine_->Changed[kTabTrunks]);
 
-    // Refused blocks: the unreported intercoms and the reported lines; flags cleared anyway.
+    // Refused blocks: the intercoms, which have no message of their own, are named by the
+    // write's summary, the lines by theirs; both stay ticked for the next write.
     engine_->Changed.fill(true);
     SelectAll(*data_, false);
     data_->SelIntercoms = true;
     exchange_->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(engine_->WriteAll(ui_, data_), 1);
-    EXPECT_TRUE(ui_.Messages.empty());
+    EXPECT_EQ(engine_->WriteAll(ui_, data_), 0);
+    EXPECT_EQ(ui_.Messages, (decltype(ui_.Messages){{"Не все таблицы записаны в АТС.\nНе записаны (остались "
+                                                     "отмеченными для записи): Таблицы домофонов.", "Ошибка"}}));
+    ui_.Messages.clear();
     data_->SelLines = true;
-    EXPECT_EQ(engine_->WriteAll(ui_, data_), -1);
+    EXPECT_EQ(engine_->WriteAll(ui_, data_), 0);
     EXPECT_TRUE(ui_.Showed("Не могу записать таблицу АЛ, нет связи с АТС."));
-    EXPECT_FALSE(engine_->Changed[kTabLines]);
-    EXPECT_FALSE(engine_->Changed[kTabIntercoms]);
+    EXPECT_TRUE(engine_->Changed[kTabLines]);
+    EXPECT_TRUE(engine_->Changed[kTabIntercoms]);
 }
 
 }  // namespace

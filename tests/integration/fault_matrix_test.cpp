@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/main_class.h"
+#include "engine/table_gate.h"
 #include "engine/tables.h"
 #include "simulator.h"
 #include "support/fake_line.h"
@@ -296,9 +297,11 @@ protected:
 
 class TableFaults : public FaultMatrix, public ::testing::WithParamInterface<Table> {};
 
-// A table that fails part-way through its read: its message, its image cleared and its model
-// what an exchange without the table gives, never a half-read table; the read goes on.
-TEST_P(TableFaults, ReadFailingInTheMiddleClearsTheTableAndGoesOn) {
+// A table that fails part-way through its read: its message, and the table is "not read":
+// its image and its model are what they held before, never a half-read or emptied table
+// taken as the exchange's; the read goes on and reports that it did not complete. A good
+// read makes the table read again.
+TEST_P(TableFaults, ReadFailingInTheMiddleKeepsWhatItHeldAndGoesOn) {
     const Table& t = GetParam();
     const Table& next = NextRead(t);
     const sim::ExchangeState full = s_.exchange->State();
@@ -312,30 +315,42 @@ TEST_P(TableFaults, ReadFailingInTheMiddleClearsTheTableAndGoesOn) {
     Select({&t, &next});
     ASSERT_EQ(s_.ReadAll(), 1);
     ASSERT_TRUE(s_.ui.Messages.empty()) << s_.ui.Messages.front().first;
-    ASSERT_FALSE(AllZero(Image(t)));
+    const Bytes held = Image(t);
+    ASSERT_FALSE(AllZero(held));
+    const ModelCopy before(*s_.data);
     if (t.sameModel) {
-        ASSERT_FALSE(t.sameModel(ModelCopy(*s_.data), empty)) << "the sample must fill the table";
+        ASSERT_FALSE(t.sameModel(before, empty)) << "the sample must fill the table";
     }
     const Bytes nextImage = Image(next);
 
     Aim(t, {.badSum = -1}, t.spare);
     Scribble(next);
     Rearm();
-    EXPECT_EQ(s_.ReadAll(), 1);
+    EXPECT_EQ(s_.ReadAll(), 0);
     ASSERT_EQ(s_.ui.Messages.size(), 1u);
     EXPECT_EQ(s_.ui.Messages[0], std::make_pair(std::string(t.readMessage), std::string(kError)));
-    EXPECT_TRUE(AllZero(Image(t)));
+    EXPECT_EQ(Image(t), held);
     if (t.sameModel) {
-        EXPECT_TRUE(t.sameModel(ModelCopy(*s_.data), empty));
+        EXPECT_TRUE(t.sameModel(ModelCopy(*s_.data), before));
     }
+    EXPECT_TRUE(s_.engine->NotRead[t.index]);
+    EXPECT_FALSE(s_.engine->NotRead[next.index]);
     EXPECT_EQ(Image(next), nextImage) << next.name << " read after it";
-    EXPECT_EQ(s_.engine->Changed, decltype(s_.engine->Changed){});
+    // The tables read, or asked to be, lose their ticks; the others keep theirs.
+    for (int i = 0; i < kTableCount; ++i)
+        EXPECT_EQ(s_.engine->Changed[i], i != t.index && i != next.index) << "flag " << i;
     EXPECT_EQ(s_.ui.ProgressSteps.back(), std::make_pair(16, 16));
+
+    s_.exchange->SetFaults({});
+    Rearm();
+    EXPECT_EQ(s_.ReadAll(), 1);
+    EXPECT_FALSE(s_.engine->NotRead[t.index]);
 }
 
 // Refused blocks: ten refusals of the first block are retried away; refusals from the middle
-// on stop the table with the blocks before them written, the table's message where it has
-// one, and the tables after it still written. Flags are cleared either way.
+// on stop the table with the blocks before them written, and the tables after it still
+// written. A table not written keeps its flag for the next write and is named: by its own
+// message where it has one, else by the write's summary.
 TEST_P(TableFaults, WriteRefusedTenTimesThenAlways) {
     const Table& t = GetParam();
     const Table& next = NextWritten(t);
@@ -344,9 +359,9 @@ TEST_P(TableFaults, WriteRefusedTenTimesThenAlways) {
     const int blocks = Blocks(t);
     ASSERT_GT(blocks, t.failAt);
     const Bytes stale{0xEE};
-    auto expectFlags = [&] {
+    auto expectFlags = [&](bool failed) {
         for (int i = 0; i < kTableCount; ++i)
-            EXPECT_EQ(s_.engine->Changed[i], i != t.index && i != next.index) << "flag " << i;
+            EXPECT_EQ(s_.engine->Changed[i], i == t.index ? failed : i != next.index) << "flag " << i;
     };
 
     Overwrite(t, stale);
@@ -357,23 +372,21 @@ TEST_P(TableFaults, WriteRefusedTenTimesThenAlways) {
     EXPECT_TRUE(s_.ui.Messages.empty());
     for (int i = 0; i < blocks; ++i) EXPECT_TRUE(Holds(t, i)) << "block " << i;
     EXPECT_TRUE(Holds(next, 0)) << next.name;
-    expectFlags();
+    expectFlags(false);
 
     Overwrite(t, stale);
     Overwrite(next, stale);
     Aim(t, {.refuseWrites = -1}, t.spare);
     Rearm();
-    if (t.writeMessage) {
-        EXPECT_EQ(s_.WriteAll(), -1);
-        ASSERT_EQ(s_.ui.Messages.size(), 1u);
-        EXPECT_EQ(s_.ui.Messages[0], std::make_pair(std::string(t.writeMessage), std::string(kError)));
-    } else {
-        EXPECT_EQ(s_.WriteAll(), 1);
-        EXPECT_TRUE(s_.ui.Messages.empty());
-    }
+    EXPECT_EQ(s_.WriteAll(), 0);
+    ASSERT_EQ(s_.ui.Messages.size(), 1u);
+    const std::string summary = std::string("Не все таблицы записаны в АТС.\nЗаписаны: ") + TableCaption(next.index) +
+                                ".\nНе записаны (остались отмеченными для записи): " + TableCaption(t.index) + ".";
+    EXPECT_EQ(s_.ui.Messages[0], std::make_pair(t.writeMessage ? std::string(t.writeMessage) : summary,
+                                                std::string(kError)));
     for (int i = 0; i < blocks; ++i) EXPECT_EQ(Holds(t, i), i < t.failAt) << "block " << i;
     EXPECT_TRUE(Holds(next, 0)) << next.name << " written as well";
-    expectFlags();
+    expectFlags(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableFaults, ::testing::ValuesIn(kTables), CaseName);
@@ -486,43 +499,102 @@ TEST_F(FaultMatrix, WriteWithTheIdentificationUnansweredStillWrites) {
     EXPECT_FALSE(s_.engine->Changed[kTabLines]);
 }
 
-// The link dies in the middle of the quick conferences: the record being read goes
-// unanswered (silence in that framing), the conferences are cleared with their message,
-// and the direction tables after them, whose link check fails, keep what they held.
+// The link dies in the middle of the quick conferences: the read stops there with one
+// message naming what was read and what was not; the conferences and the direction tables
+// after them keep what they held and are not read.
 TEST_F(FaultMatrix, ReadWithTheLinkDyingInTheMiddle) {
+    const Table& flash = TableOf(kTabFlash);
     const Table& conf = TableOf(kTabQuickConf);
     const Table& directions = TableOf(kTabDirections);
-    Select({&conf, &directions});
+    Select({&flash, &conf, &directions});
     ASSERT_EQ(s_.ReadAll(), 1);
     const ModelCopy before(*s_.data);
     const Bytes directionImage = Image(directions);
+    const Bytes confImage = Image(conf);
 
     Aim(conf, {.deadAfter = 5}, 0);
     Rearm();
-    EXPECT_EQ(s_.ReadAll(), 1);
+    EXPECT_EQ(s_.ReadAll(), 0);
     ASSERT_EQ(s_.ui.Messages.size(), 1u);
-    EXPECT_EQ(s_.ui.Messages[0], std::make_pair(std::string(conf.readMessage), std::string(kError)));
-    EXPECT_TRUE(AllZero(Image(conf)));
+    EXPECT_EQ(s_.ui.Messages[0].first, "Нет связи с АТС: станция перестала отвечать.\nПрочитаны: Flash установки."
+                                       "\nНе прочитаны: Таблицы наведения, Быстрый сбор конференции.");
+    EXPECT_EQ(Image(conf), confImage);
     EXPECT_EQ(Image(directions), directionImage);
     EXPECT_TRUE(directions.sameModel(ModelCopy(*s_.data), before));
-    EXPECT_EQ(s_.engine->Changed, decltype(s_.engine->Changed){});
+    EXPECT_TRUE(conf.sameModel(ModelCopy(*s_.data), before));
+    EXPECT_TRUE(s_.engine->NotRead[kTabQuickConf]);
+    EXPECT_TRUE(s_.engine->NotRead[kTabDirections]);
+    EXPECT_FALSE(s_.engine->NotRead[kTabFlash]);
 }
 
-// The link dies in the middle of writing the lines: the lines before stay written, the
-// failure is reported, the flag is cleared.
+// The link dies in the middle of writing the lines: the lines before stay written, one
+// message names what was not written, and its flag stays for the next write.
 TEST_F(FaultMatrix, WriteWithTheLinkDyingInTheMiddle) {
     const Table& lines = TableOf(kTabLines);
-    Select({&lines});
+    const Table& trunks = TableOf(kTabTrunks);
+    Select({&lines, &trunks});
     ASSERT_EQ(s_.ReadAll(), 1);
     Overwrite(lines, {0xEE});
     Aim(lines, {.deadAfter = lines.failAt}, 0);
     Rearm();
-    EXPECT_EQ(s_.WriteAll(), -1);
+    EXPECT_EQ(s_.WriteAll(), 0);
     ASSERT_EQ(s_.ui.Messages.size(), 1u);
-    EXPECT_EQ(s_.ui.Messages[0], std::make_pair(std::string(lines.writeMessage), std::string(kError)));
+    EXPECT_EQ(s_.ui.Messages[0].first, "Нет связи с АТС: станция перестала отвечать.\n"
+                                       "Не записаны (остались отмеченными для записи): Установки АЛ, Установка СЛ.");
     EXPECT_TRUE(Holds(lines, lines.failAt - 1));
     EXPECT_FALSE(Holds(lines, lines.failAt));
-    EXPECT_FALSE(s_.engine->Changed[kTabLines]);
+    EXPECT_TRUE(s_.engine->Changed[kTabLines]);
+    EXPECT_TRUE(s_.engine->Changed[kTabTrunks]);
+}
+
+// "Прервать": a read stops before its next block and a write before its next table; what
+// was not finished is not read, or stays ticked for writing.
+TEST_F(FaultMatrix, InterruptedReadAndWriteLeaveTheRestUndone) {
+    const Table& lines = TableOf(kTabLines);
+    const Table& groups = TableOf(kTabGroups);
+    Select({&lines, &groups});
+    ASSERT_EQ(s_.ReadAll(), 1);
+    const Bytes groupImage = Image(groups);
+
+    int asked = 0;
+    s_.ui.InterruptWhen = [&] { return ++asked > 3; };  // inside the lines
+    EXPECT_EQ(s_.ReadAll(), 0);
+    ASSERT_EQ(s_.ui.Messages.size(), 1u);
+    EXPECT_EQ(s_.ui.Messages[0].first, "Чтение прервано.\nНе прочитаны: Установки АЛ, Установки групп.");
+    EXPECT_TRUE(s_.engine->NotRead[kTabLines]);
+    EXPECT_TRUE(s_.engine->NotRead[kTabGroups]);
+    EXPECT_EQ(Image(groups), groupImage);
+
+    s_.ui = testing::RecordingUI{};
+    ASSERT_EQ(s_.ReadAll(), 1);
+    s_.engine->Changed.fill(true);
+    Overwrite(lines, {0xEE});
+    Overwrite(groups, {0xEE});
+    asked = 0;
+    s_.ui.InterruptWhen = [&] { return ++asked > 1; };  // after the first table written
+    EXPECT_EQ(s_.WriteAll(), 0);
+    ASSERT_EQ(s_.ui.Messages.size(), 1u);
+    EXPECT_EQ(s_.ui.Messages[0].first,
+              "Запись прервана.\nЗаписаны: Установки групп.\nНе записаны (остались отмеченными для записи): "
+              "Установки АЛ.");
+    EXPECT_FALSE(s_.engine->Changed[kTabGroups]);
+    EXPECT_TRUE(s_.engine->Changed[kTabLines]);
+    EXPECT_TRUE(Holds(groups, 0));
+}
+
+// A table not read is never sent, whatever is ticked: the model holds nothing the exchange
+// should get.
+TEST_F(FaultMatrix, WriteLeavesTablesNotReadAlone) {
+    const Table& lines = TableOf(kTabLines);
+    Select({&lines});
+    ASSERT_EQ(s_.ReadAll(), 1);
+    Overwrite(lines, {0xEE});
+    s_.engine->NotRead[kTabLines] = true;
+    s_.engine->Changed[kTabLines] = true;
+    Rearm();
+    EXPECT_EQ(s_.WriteAll(), 1);
+    EXPECT_TRUE(s_.ui.Messages.empty());
+    EXPECT_FALSE(Holds(lines, 0));
 }
 
 // A line that can be cut: the pseudo-terminal until then, afterwards an exchange that

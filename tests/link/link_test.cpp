@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <functional>
+
 #include "support/fake_line.h"
 
 namespace stanset {
@@ -72,11 +76,16 @@ TEST(LinkRequests, EachAddressingFramesItsBlockNumber) {
         FakeLine line;
         TLink link(line);
         std::array<std::uint8_t, 255> buf{};
-        line.OnWrite = [](FakeLine& l, std::uint8_t) { l.Pending.clear(); };
+        // The exchange ignores the requests but echoes the link checks: the line is alive.
+        line.OnWrite = [](FakeLine& l, std::uint8_t b) {
+            l.Pending.clear();
+            if (b == 0x00) l.Pending.push_back(0x00);
+        };
         ASSERT_EQ(link.ReadBlock(c.row, c.block, buf), kTimeOut);
         std::vector<std::uint8_t> first(line.Written.begin(), line.Written.begin() + c.read.size());
         EXPECT_EQ(first, c.read) << c.row.name;
-        EXPECT_EQ(line.Written.size(), c.read.size() * c.row.readAttempts) << c.row.name;
+        EXPECT_EQ(std::count(line.Written.begin(), line.Written.end(), c.read[0]), c.row.readAttempts) << c.row.name;
+        EXPECT_FALSE(link.Dead);
 
         line.Written.clear();
         const std::uint8_t payload[] = {1, 2};
@@ -102,6 +111,79 @@ TEST(LinkRead, AMissingDataByteFailsTheAttemptWithoutWaitingForTheRest) {
     EXPECT_EQ(buf, decltype(buf){});
     // Ten attempts, each ended by one missing byte (about three port time-outs).
     EXPECT_LT(line.NowMs, 10u * 4u * 251u);
+}
+
+// A line gone silent is given up after two unanswered attempts and one failed link check,
+// for every kind of transaction, and what comes after gives up without a byte; an answer
+// with a bad sum is no sign of a dead line and is retried as often as the row says.
+TEST(LinkDeadLine, TwoSilentAttemptsAndAFailedCheckEndTheOperation) {
+    FakeLine line;  // never answers
+    TLink link(line);
+    std::array<std::uint8_t, 255> buf{};
+    const std::uint8_t payload[] = {1};
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        std::vector<std::uint8_t> written;
+    } cases[] = {
+        {"read", [&] { return link.ReadBlock(rows::AllSys, 0, buf); }, {0x0A, 0x0A, 0x00}},
+        {"write", [&] { return link.WriteBlock(rows::AllSys, 0, payload); }, {0x8A, 1, 1, 1, 0x8A, 1, 1, 1, 0x00}},
+        {"board", [&] {
+             TBoardRecord board;
+             return link.ReadBoard(0, board);
+         }, {0xC0, 0x0A, 0x01, 0, 0, 0xC0, 0x0A, 0x01, 0, 0, 0x00}},
+        {"conference", [&] {
+             TConferenceSlot slot;
+             return link.ReadConference(0, 2, slot);
+         }, {0x64, 0, 0x64, 0, 0x00}},
+    };
+    for (const Case& c : cases) {
+        link.Dead = false;
+        line.Written.clear();
+        EXPECT_EQ(c.run(), kNoLink) << c.name;
+        EXPECT_TRUE(link.Dead) << c.name;
+        EXPECT_EQ(line.Written, c.written) << c.name;
+        line.Written.clear();
+        EXPECT_EQ(c.run(), kNoLink) << c.name;
+        EXPECT_TRUE(line.Written.empty()) << c.name << " after the line was found dead";
+    }
+    // A link check that passes brings the line back.
+    line.OnWrite = [](FakeLine& l, std::uint8_t b) {
+        if (b == 0x00) l.Pending.push_back(0x00);
+    };
+    EXPECT_EQ(link.CheckLink(), 1);
+    EXPECT_FALSE(link.Dead);
+
+    FakeLine noisy;
+    noisy.OnWrite = [](FakeLine& l, std::uint8_t) { l.Pending = {1, 7, 8}; };  // one byte, wrong sum
+    TLink retrying(noisy);
+    EXPECT_EQ(retrying.ReadBlock(rows::AllSys, 0, buf), kTimeOut);
+    EXPECT_FALSE(retrying.Dead);
+    EXPECT_EQ(noisy.Written.size(), std::size_t{rows::AllSys.readAttempts});
+}
+
+// "Прервать" stops a read before its next block, never inside one; the table is left empty.
+TEST(LinkInterrupt, StopsATableReadBetweenBlocks) {
+    FakeLine line;
+    bool request = false;
+    line.OnWrite = [&](FakeLine& l, std::uint8_t b) {
+        if (request) {
+            l.Pending = {1, 9, 9};  // one byte 9, sum 9
+            request = false;
+        } else if (b == rows::Directions.command) {
+            request = true;
+        } else if (b == 0x00) {
+            l.Pending.push_back(0x00);
+        }
+    };
+    TLink link(line);
+    TRawImage image(100, 255);
+    int asked = 0;
+    link.Interrupted = [&] { return ++asked > 2; };
+    EXPECT_EQ(link.ReadTable(rows::Directions, image, 5), kInterrupted);
+    EXPECT_TRUE(link.Stopped);
+    EXPECT_EQ(std::count(line.Written.begin(), line.Written.end(), rows::Directions.command), 2);
+    EXPECT_TRUE(std::all_of(image.Bytes.begin(), image.Bytes.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

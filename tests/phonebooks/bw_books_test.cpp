@@ -202,7 +202,7 @@ TEST(BWBooks, TimeOutAndRefusedWrite) {
     EXPECT_EQ(sim.data->BWBook.Count, 60);
 
     sim.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(sim.WriteAll(), -1);
+    EXPECT_EQ(sim.WriteAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу записать черно-белые зап. книжки, нет связи с АТС."));
     EXPECT_NE(sim.Held(0x40, 0x13), Bytes(60, 0));
 }

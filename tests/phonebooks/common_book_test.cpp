@@ -296,9 +296,9 @@ TEST(CommonBook, TimeOutAndRefusedWrite) {
 
     sim.exchange->SetFaults({.refuseWrites = -1});
     EncodeCommonBook(*sim.engine, *sim.data);
-    EXPECT_EQ(sim.WriteAll(), -1);
+    EXPECT_EQ(sim.WriteAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу записать общую записную книжку, нет связи с АТС."));
-    EXPECT_FALSE(sim.engine->Changed[kTabCommonBook]);
+    EXPECT_TRUE(sim.engine->Changed[kTabCommonBook]);  // still to be written
     EXPECT_NE(sim.Held(0x0C, -1), Bytes(10, 0));
 }
 

@@ -181,7 +181,7 @@ TEST(GroupBooks, TimeOutAndRefusedWrite) {
     EXPECT_EQ(sim.data->GroupBooks[0].Numbers[0], "");
 
     sim.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(sim.WriteAll(), -1);
+    EXPECT_EQ(sim.WriteAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу записать групповые зап. книжки, нет связи с АТС."));
     EXPECT_NE(sim.Held(0x58, 0), Bytes(10, 0));
 }

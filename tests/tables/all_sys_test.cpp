@@ -210,16 +210,17 @@ TEST(AllSysExchange, SamplesDecodeAndWriteBackUnchanged) {
     }
 }
 
-TEST(AllSysExchange, TimeOutGivesAnEmptyRecordAndRefusedWritesAreNotReported) {
+TEST(AllSysExchange, TimeOutLeavesTheRecordNotReadAndRefusedWritesFail) {
     testing::SimEngine s;
     s.Select({&TDataStream::SelAllSys});
     ASSERT_EQ(s.ReadAll(), 1);
+    const auto flags = Flags(s.data->AllSys);
     s.ChangeExchange([](sim::ExchangeState& st) { st.blocks[{0x0A, -1}] = Bytes(101, 1); });
-    ASSERT_EQ(s.ReadAll(), 1);
+    ASSERT_EQ(s.ReadAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу прочитать таблицу общесистемных установок. Выход по time-out"));
-    EXPECT_EQ(s.engine->AllSys.Counts[0], 0);
-    EXPECT_EQ(Flags(s.data->AllSys), std::vector<int>(8, 0));
-    EXPECT_EQ(s.data->AllSys.NightModeStart, (TTimeOfDay{}));
+    EXPECT_TRUE(s.engine->NotRead[kTabAllSys]);
+    EXPECT_EQ(s.engine->AllSys.Counts[0], 5);
+    EXPECT_EQ(Flags(s.data->AllSys), flags);
 
     s.exchange->SetFaults({.refuseWrites = -1});
     EncodeSystemSettings(*s.engine, *s.data);
@@ -253,7 +254,7 @@ TEST(FlashExchange, CarriedBetweenExchangesClearedAndTimedOut) {
     EXPECT_EQ(from.engine->Flash.Block(0)[0], 0);
 
     from.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(from.WriteAll(), -1);
+    EXPECT_EQ(from.WriteAll(), 0);
     EXPECT_TRUE(from.ui.Showed("Не могу записать таблицу flash-установок, нет связи с АТС."));
 }
 

@@ -193,7 +193,7 @@ TEST(ConferencesSim, ATimeOutClearsTheSlotsAndARefusedWriteIsATimeOut) {
     sim.Select({&TDataStream::SelQuickConf});
     // A record whose sum cannot match: no entries announced, one byte sent all the same.
     sim.ChangeExchange([](sim::ExchangeState& s) { s.conferences[3] = {1, 0, {1}}; });
-    ASSERT_EQ(sim.ReadAll(), 1);
+    ASSERT_EQ(sim.ReadAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу прочитать таблицы быстрых конференций. Выход по time-out"));
     EXPECT_TRUE(std::all_of(sim.engine->QuickConf.begin(), sim.engine->QuickConf.end(),
                             [](const TConferenceSlot& s) { return s.Present == 0 && s.Entries == 0; }));

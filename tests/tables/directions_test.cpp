@@ -167,7 +167,7 @@ TEST(DirectionsSim, ATimeOutClearsTheSlotsAndARefusedWriteIsReported) {
     EXPECT_EQ(sim.data->Directions.Tables[0], Table{});
 
     sim.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(sim.WriteAll(), -1);
+    EXPECT_EQ(sim.WriteAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу записать таблицы наведения, нет связи с АТС."));
 }
 

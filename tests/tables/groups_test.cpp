@@ -386,17 +386,23 @@ TEST(GroupsSim, DecodeEncodeWriteLeavesTheExchangeAsItWas) {
     }
 }
 
-TEST(GroupsSim, TimeOutOnGroup7LeavesTwentyEmptyGroups) {
+// The exchange going silent on group 7: the groups are not read and stay as they were,
+// never twenty empty groups taken for the exchange's.
+TEST(GroupsSim, DeadLineOnGroup7LeavesTheGroupsNotReadAsTheyWere) {
     testing::SimEngine s;
     s.Select({&TDataStream::SelGroups});
     const int requests = RequestsBefore(s, "read 50 07");
+    const TRawImage held = s.engine->Groups;
+    const auto model = s.data->Groups;
     s.exchange->SetFaults({.deadAfter = requests});
     s.ui.Messages.clear();
-    s.ReadAll();
-    EXPECT_TRUE(s.ui.Showed("Не могу прочитать таблицы групп. Выход по time-out"));
-    EXPECT_TRUE(std::all_of(s.engine->Groups.Counts.begin(), s.engine->Groups.Counts.end(),
-                            [](std::uint16_t x) { return x == 0; }));
-    for (int g = 0; g < 20; ++g) EXPECT_EQ(s.data->Groups[g], TGroup{}) << g;
+    EXPECT_EQ(s.ReadAll(), 0);
+    EXPECT_EQ(s.ui.Messages, (decltype(s.ui.Messages){
+                                 {"Нет связи с АТС: станция перестала отвечать.\nНе прочитаны: Установки групп.", "Ошибка"}}));
+    EXPECT_TRUE(s.engine->NotRead[kTabGroups]);
+    EXPECT_EQ(s.engine->Groups.Bytes, held.Bytes);
+    EXPECT_EQ(s.engine->Groups.Counts, held.Counts);
+    for (int g = 0; g < 20; ++g) EXPECT_EQ(s.data->Groups[g], model[g]) << g;
 }
 
 TEST(GroupsSim, RefusedWriteIsReported) {
@@ -405,7 +411,7 @@ TEST(GroupsSim, RefusedWriteIsReported) {
     ASSERT_EQ(s.ReadAll(), 1);
     s.exchange->SetFaults({.refuseWrites = -1});
     EXPECT_EQ(WriteGroups(*s.engine), kTimeOut);
-    EXPECT_EQ(s.WriteAll(), -1);
+    EXPECT_EQ(s.WriteAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу записать групповые установки, нет связи с АТС."));
 }
 

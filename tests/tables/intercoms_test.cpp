@@ -264,7 +264,7 @@ TEST_F(IntercomsSim, ReadDecodeEncodeWriteLeavesTheExchangeAsItWas) {
 TEST_F(IntercomsSim, ATimeOutLeavesEmptyIntercoms) {
     sim.Select({&TDataStream::SelIntercoms});
     sim.ChangeExchange([](sim::ExchangeState& s) { s.blocks[{0x54, 2}] = sim::Bytes(65, 1); });
-    ASSERT_EQ(sim.ReadAll(), 1);
+    ASSERT_EQ(sim.ReadAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу прочитать таблицу домофонов. Выход по time-out"));
     EXPECT_TRUE(std::all_of(sim.engine->Intercoms.Bytes.begin(), sim.engine->Intercoms.Bytes.end(),
                             [](auto b) { return b == 0; }));

@@ -158,7 +158,7 @@ TEST(LoudspeakersSimFaults, ATimeOutLeavesChannelsWithoutAPortAndARefusedWriteIs
     testing::SimEngine sim;
     sim.Select({&TDataStream::SelGGS});
     sim.ChangeExchange([](sim::ExchangeState& s) { s.blocks[{0x5C, 4}] = sim::Bytes(65, 1); });
-    ASSERT_EQ(sim.ReadAll(), 1);
+    ASSERT_EQ(sim.ReadAll(), 0);
     EXPECT_TRUE(sim.ui.Showed("Не могу прочитать таблицу ГГС-ов. Выход по time-out"));
     EXPECT_TRUE(std::all_of(sim.engine->GGS.Counts.begin(), sim.engine->GGS.Counts.end(), [](auto n) { return n == 0; }));
     EXPECT_EQ(sim.data->GGS[0].LinkPort, "");

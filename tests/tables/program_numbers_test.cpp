@@ -364,7 +364,7 @@ TEST(ProgramNumbersExchange, TimeOutEmptiesBothBlocksAndRefusedWritesAreReported
 
     s.exchange->SetFaults({.refuseWrites = -1});
     s.exchange->ClearTranscript();
-    EXPECT_EQ(s.WriteAll(), -1);
+    EXPECT_EQ(s.WriteAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу записать таблицу программных номеров, нет связи с АТС."));
     for (const auto& line : s.exchange->Transcript()) EXPECT_EQ(line.find("write c0 11"), std::string::npos) << line;
 }

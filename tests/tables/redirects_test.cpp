@@ -193,7 +193,7 @@ TEST(RedirectsExchange, TimeOutLeavesNothingRedirectedAndRefusedWritesAreReporte
         EXPECT_EQ(s.data->Redirects[static_cast<std::size_t>(i)].Target, 0) << i;
 
     s.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(s.WriteAll(), -1);
+    EXPECT_EQ(s.WriteAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу записать таблицу переадресаций, нет связи с АТС."));
 }
 

@@ -450,19 +450,29 @@ TEST(SubscriberLinesSim, DecodeEncodeAndWriteLeaveTheExchangeUnchanged) {
     }
 }
 
-TEST(SubscriberLinesSim, ATimeOutLeavesEveryLineClearedAndFollowingGroup10) {
+// The case that wiped an office: a time-out on line 5 used to decode every line empty (all
+// in group 10) and a later write sent that. Now the lines are not read and keep what they held.
+TEST(SubscriberLinesSim, ATimeOutLeavesTheLinesNotReadAsTheyWere) {
     SimEngine s;
     s.Select({&TDataStream::SelLines});
     ASSERT_EQ(s.ReadAll(), 1);
     ASSERT_NE(s.data->Lines[1], TAL{});
+    const TRawImage held = s.engine->Lines;
+    const auto model = s.data->Lines;
     s.ChangeExchange([](sim::ExchangeState& st) { st.blocks[{0x4C, 5}] = sim::Bytes(129, 1); });
-    ASSERT_EQ(s.ReadAll(), 1);
+    ASSERT_EQ(s.ReadAll(), 0);
     EXPECT_TRUE(HasMessage(s.ui, "Не могу прочитать таблицы АЛ. Выход по time-out"));
     const TMainClass& e = *s.engine;
-    EXPECT_EQ(e.Lines.BlocksRead, 0);
-    EXPECT_TRUE(std::all_of(e.Lines.Counts.begin(), e.Lines.Counts.end(), [](auto c) { return c == 0; }));
-    EXPECT_TRUE(std::all_of(e.Lines.Bytes.begin(), e.Lines.Bytes.end(), [](auto b) { return b == 0; }));
-    for (int i = 0; i < e.Identity.LineCount; ++i) EXPECT_TRUE(s.data->Lines[i] == TAL{}) << i;
+    EXPECT_TRUE(e.NotRead[kTabLines]);
+    EXPECT_EQ(e.Lines.Bytes, held.Bytes);
+    EXPECT_EQ(e.Lines.Counts, held.Counts);
+    for (int i = 0; i < e.Identity.LineCount; ++i) EXPECT_TRUE(s.data->Lines[i] == model[i]) << i;
+
+    // Ticked and written all the same, the lines go nowhere.
+    s.engine->Changed[kTabLines] = true;
+    s.exchange->ClearTranscript();
+    EXPECT_EQ(s.WriteAll(), 1);
+    EXPECT_EQ(Requests(*s.exchange, "write cc"), 0);
 }
 
 TEST(SubscriberLinesSim, ARefusedWriteIsReported) {
@@ -470,7 +480,7 @@ TEST(SubscriberLinesSim, ARefusedWriteIsReported) {
     s.Select({&TDataStream::SelLines});
     ASSERT_EQ(s.ReadAll(), 1);
     s.exchange->SetFaults({.refuseWrites = -1});
-    EXPECT_EQ(s.WriteAll(), kNoLink);
+    EXPECT_EQ(s.WriteAll(), 0);
     EXPECT_TRUE(HasMessage(s.ui, "Не могу записать таблицу АЛ, нет связи с АТС."));
     EXPECT_EQ(WriteSubscriberLines(*s.engine), kTimeOut);
     EXPECT_EQ(Requests(*s.exchange, "write cc 00"), 22) << "the first line stops each write after 11 attempts";

@@ -242,14 +242,22 @@ TEST(TimeSettingsExchange, OddRepliesArePaddedTimeOutsZeroAndRefusedWritesAreNot
     EXPECT_EQ(s.engine->TimeSettings.Block(0)[49], 0);
 
     s.ChangeExchange([](sim::ExchangeState& st) { st.blocks[{0x09, -1}] = Bytes(255, 1); });
-    ASSERT_EQ(s.ReadAll(), 1);
+    const auto values = s.data->TimeSettings.Value;
+    ASSERT_EQ(s.ReadAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу прочитать таблицу временных установок. Выход по time-out"));
-    EXPECT_EQ(s.engine->TimeSettings.Counts[0], 0);
-    for (float v : s.data->TimeSettings.Value) EXPECT_EQ(v, 0.0f);
+    EXPECT_TRUE(s.engine->NotRead[kTabTimeSettings]);
+    EXPECT_EQ(s.engine->TimeSettings.Counts[0], 50);
+    EXPECT_EQ(s.data->TimeSettings.Value, values);
 
+    // The table's own rule tells only a failed link check; the write's summary names it.
+    s.ChangeExchange([&](sim::ExchangeState& st) { st.blocks[{0x09, -1}] = odd; });
+    ASSERT_EQ(s.ReadAll(), 1);
     s.exchange->SetFaults({.refuseWrites = -1});
     EXPECT_EQ(WriteTimeSettings(*s.engine), kTimeOut);
-    EXPECT_EQ(s.WriteAll(), 1);  // only a failed link check is told
+    s.ui.Messages.clear();
+    EXPECT_EQ(s.WriteAll(), 0);
+    EXPECT_TRUE(s.ui.Showed(
+        "Не все таблицы записаны в АТС.\nНе записаны (остались отмеченными для записи): Временные установки."));
 }
 
 }  // namespace

@@ -366,26 +366,22 @@ TEST(TrunkLinesSim, DecodeEncodeWriteLeavesTheExchangeAsItWas) {
     }
 }
 
-TEST(TrunkLinesSim, TimeOutReportsAndDecodesEmptyTrunks) {
+// The exchange going silent on trunk 3: the trunks are not read, and neither the image
+// nor the model takes anything of the attempt.
+TEST(TrunkLinesSim, DeadLineLeavesTheTrunksNotReadAsTheyWere) {
     testing::SimEngine s;
     s.Select({&TDataStream::SelTrunks});
     const int requests = RequestsBefore(s, "read 48 03");
+    const TRawImage held = s.engine->Trunks;
     s.data->Trunks[0] = Everything(202);
+    const auto model = s.data->Trunks;
     s.exchange->SetFaults({.deadAfter = requests});
     s.ui.Messages.clear();
-    s.ReadAll();
-    EXPECT_TRUE(s.ui.Showed("Не могу прочитать таблицы СЛ. Выход по time-out"));
-    EXPECT_TRUE(std::all_of(s.engine->Trunks.Bytes.begin(), s.engine->Trunks.Bytes.end(),
-                            [](std::uint8_t x) { return x == 0; }));
-    for (int t = 0; t < 75; ++t) {
-        const TSL& sl = s.data->Trunks[t];
-        EXPECT_EQ(sl.Dir01 + sl.ToneDial + sl.DISA, 0);
-        EXPECT_EQ(sl.DayTable, -1);
-        EXPECT_EQ(sl.MGDigit, 8);
-        EXPECT_EQ(sl.SLType, 1);
-        EXPECT_EQ(sl.AutoDial, "");
-        EXPECT_EQ(sl.BlockedWith, -1);
-    }
+    EXPECT_EQ(s.ReadAll(), 0);
+    EXPECT_TRUE(s.ui.Showed("Нет связи с АТС: станция перестала отвечать.\nНе прочитаны: Установка СЛ."));
+    EXPECT_TRUE(s.engine->NotRead[kTabTrunks]);
+    EXPECT_EQ(s.engine->Trunks.Bytes, held.Bytes);
+    for (int t = 1; t < 75; ++t) EXPECT_EQ(s.data->Trunks[t].AutoDial, model[t].AutoDial) << t;
 }
 
 TEST(TrunkLinesSim, RefusedWriteIsReported) {
@@ -394,7 +390,7 @@ TEST(TrunkLinesSim, RefusedWriteIsReported) {
     ASSERT_EQ(s.ReadAll(), 1);
     s.exchange->SetFaults({.refuseWrites = -1});
     EXPECT_EQ(WriteTrunkLines(*s.engine), kTimeOut);
-    EXPECT_EQ(s.WriteAll(), -1);
+    EXPECT_EQ(s.WriteAll(), 0);
     EXPECT_TRUE(s.ui.Showed("Не могу записать таблицу СЛ, нет связи с АТС."));
 }
 
