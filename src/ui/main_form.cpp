@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -463,7 +463,7 @@ void TMainForm::BuildStatusArea() {
     statusBar3_->addWidget(notReadText_);
     doneText_ = new QLabel(statusBar3_);
     doneText_->setObjectName("DoneText");
-    statusBar3_->addWidget(doneText_);
+    statusBar3_->addWidget(doneText_, 1);
     CentrePanel1();
 }
 
@@ -565,6 +565,16 @@ void TMainForm::Transfer(const char* title, QProgressBar* panelBar,
         transferring_ = false;
     });
     RunInBackground(*ui_, U(title), this, work);
+}
+
+std::optional<int> TMainForm::TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
+                                             const char* openFailed, TEngineOperation operation) {
+    std::optional<int> result;
+    // The link check of a port reopened can take seconds on a dead line: off the window too.
+    Transfer(title, panelBar, [&](TUserInteraction& ui) {
+        if (OpenPortFor(ui, reopenFailed, openFailed)) result = ((*engine_).*operation)(ui, data_);
+    });
+    return result;
 }
 
 void TMainForm::ShowNotRead() {
@@ -706,15 +716,10 @@ void TMainForm::ReadFromATSButtonClick() {
         return;
     }
     CopyToSelection(read_);
-    // The link check of a port reopened can take seconds on a dead line: off the window too.
-    bool opened = false;
-    int result = kNoLink;
-    Transfer(kReading, read_.Bar, [&](TUserInteraction& ui) {
-        opened = OpenPortFor(ui, kReadReopenFailed, kReadOpenFailed);
-        if (opened) result = engine_->ReadAll(ui, data_);
-    });
-    if (!opened) return;
-    if (result < 0) {
+    const std::optional<int> result =
+        TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed, &TMainClass::ReadAll);
+    if (!result) return;
+    if (*result < 0) {
         ui_->Message(kNoLinkWithStation, "");
     } else {
         // 0 as at start: the engine has told what was not read.
@@ -732,16 +737,12 @@ void TMainForm::WriteToATSClick() {
         return;
     }
     CopyToSelection(write_);
-    bool opened = false;
-    int result = kNoLink;
-    Transfer(kWriting, write_.Bar, [&](TUserInteraction& ui) {
-        opened = OpenPortFor(ui, kWriteReopenFailed, kWriteOpenFailed);
-        if (opened) result = engine_->WriteAll(ui, data_);
-    });
-    if (!opened) return;
+    const std::optional<int> result =
+        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed, &TMainClass::WriteAll);
+    if (!result) return;
     // 0: the engine has said which tables were not written; they stay ticked.
-    if (result == kNoLink) ui_->Message("Нет связи с АТС", "Ошибка");
-    if (result == 1) {
+    if (*result == kNoLink) ui_->Message("Нет связи с АТС", "Ошибка");
+    if (*result == 1) {
         std::array<bool, kTableCount> written{};
         for (int t = 0; t < kTableCount; ++t) written[t] = engine_->Outcomes[t] == TTableOutcome::Done;
         if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written);

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/main_class.h"
@@ -147,6 +148,11 @@ private:
     // Runs a read or a write of the exchange off the interface thread, behind the progress
     // window; the panel's bar (or none) follows it too.
     void Transfer(const char* title, QProgressBar* panelBar, const std::function<void(TUserInteraction&)>& work);
+    // ReadAll or WriteAll on the port reopened; nothing when the port would not open or
+    // answer (the person has been told).
+    using TEngineOperation = int (TMainClass::*)(TUserInteraction&, std::shared_ptr<TDataStream>);
+    std::optional<int> TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
+                                      const char* openFailed, TEngineOperation operation);
     void ShowPanel(const TTablePanel& panel);
     bool OpenPortFor(TUserInteraction& ui, const char* reopenFailed, const char* openFailed);
     // The tables not read: in the status bar, and their boxes in the write and save panels.

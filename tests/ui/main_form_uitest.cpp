@@ -674,20 +674,23 @@ private slots:
         const TTablePanel& p = b.form->ReadFromATSPanel();
         b.form->ReadFromATSClick();
         Bench::Tick(p, {kTabAllSys, kTabTimeSettings, kTabRedirects, kTabFlash});
+        b.form->Engine()->MarkChanged(kTabLines);  // closing would ask, were it not refused
         int turns = 0;
         QSet<int> shown;
+        bool closed = false;
         QTimer loop;
         loop.setInterval(0);
         connect(&loop, &QTimer::timeout, [&] {
             TProgressWindow* window = ProgressWindow();
             if (!window || b.ui.InCall) return;
-            ++turns;
+            if (++turns == 1) closed = b.form->close();
             shown << window->Bar()->value();
         });
         loop.start();
         p.Run->click();
         loop.stop();
         QVERIFY(turns > 0);
+        QVERIFY(!closed && b.form->isVisible() && b.ui.Questions.empty());
         QVERIFY2(shown.size() > 1, "the bar did not move while the window answered");
         QVERIFY(!b.ui.OffThread);
         QVERIFY(b.ui.Messages.empty());
@@ -807,6 +810,11 @@ private slots:
             QCOMPARE(Bench::Ticks(p), all);
         }
         QVERIFY(b.StatusTexts().contains(QString::fromUtf8("Не прочитаны: Установки АЛ, Установки групп")));
+        if (const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS"); !shots.isEmpty()) {
+            b.form->WriteToATSMenuClick();
+            QCoreApplication::processEvents();  // the status bar lays its texts out
+            QVERIFY(b.form->grab().save(shots + "/write-panel-not-read.png"));
+        }
 
         e.NotRead.fill(false);
         b.form->WriteToATSMenuClick();
