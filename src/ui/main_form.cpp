@@ -13,15 +13,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -34,6 +37,7 @@
 #include "files/config_file.h"
 #include "link/status.h"
 #include "ui/about_form.h"
+#include "ui/background_job.h"
 
 #include "engine/ats_complect_form.h"
 #include "engine/ats_time_form.h"
@@ -100,6 +104,10 @@ constexpr const char* kReadOpenFailed =
 constexpr const char* kWriteReopenFailed = "Исключение! Какая-то ...проблема при открытии СОМ-порта (3).";
 constexpr const char* kWriteOpenFailed = "Исключение! Какая-то проблема при открытии СОМ-порта.(2)";
 constexpr const char* kFileFilter = "Файлы конфигурации мини-АТС (*.ats)";
+constexpr const char* kReading = "Чтение АТС...";
+constexpr const char* kWriting = "Запись в АТС...";
+constexpr const char* kNotReadHint = "Таблица не прочитана из АТС: прочитайте её снова";
+constexpr const char* kUnkeptChanges = "Есть изменения, не записанные в АТС или в файл. Выйти без записи?";
 
 bool AnyTicked(const TTablePanel& panel) {
     for (QCheckBox* box : panel.Boxes)
@@ -223,6 +231,8 @@ void TMainForm::Run(const std::function<void()>& handler) {
         ui_->Message(std::string("Непредвиденная ошибка: ") + e.what(), "Ошибка");
     }
     --busy_;
+    // Whatever the handler did (a read, a load, a window that cleared or built tables).
+    ShowNotRead();
 }
 
 TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
@@ -278,8 +288,10 @@ TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
 
     const auto boxes = p.Boxes;
     connect(p.MarkAll, &QPushButton::clicked, this, [boxes] {
-        const bool tick = !boxes[0]->isChecked();
-        for (QCheckBox* box : boxes) box->setChecked(tick);
+        // The first box that can be ticked decides; a table not read stays unticked.
+        const auto first = std::find_if(boxes.begin(), boxes.end(), [](QCheckBox* b) { return b->isEnabled(); });
+        const bool tick = !(first != boxes.end() ? *first : boxes[0])->isChecked();
+        for (QCheckBox* box : boxes) box->setChecked(tick && box->isEnabled());
     });
     QFrame* frame = p.Panel;
     connect(p.Leave, &QPushButton::clicked, frame, &QWidget::hide);
@@ -299,10 +311,11 @@ struct TMainForm::TMenuRow {
 // The lines-and-groups editor opens a group's phone book over itself, on that book.
 template <>
 void TMainForm::OpenEditor<TAlGroupForm>() {
-    if (!engine_) return;
+    if (!engine_ || !MayOpen<TAlGroupForm>()) return;
     TAlGroupForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     form.OpenGroupBook = [this, &form](int book) {
+        if (!MayOpen<TGroupExtNumForm>()) return;
         TGroupExtNumForm books(engine_.get(), data_, &form);
         AttachInteraction(books, ui_);
         books.SetTag(book);
@@ -445,6 +458,12 @@ void TMainForm::BuildStatusArea() {
     portText_ = new QLabel(statusBar3_);
     portText_->setObjectName("StatusBar3Panel");
     statusBar3_->addPermanentWidget(portText_);
+    notReadText_ = new QLabel(statusBar3_);
+    notReadText_->setObjectName("NotReadText");
+    statusBar3_->addWidget(notReadText_);
+    doneText_ = new QLabel(statusBar3_);
+    doneText_->setObjectName("DoneText");
+    statusBar3_->addWidget(doneText_, 1);
     CentrePanel1();
 }
 
@@ -504,9 +523,10 @@ void TMainForm::FormShow() {
         ShowFileLabels("");
         engine_->Ready = false;
         RefreshToolButtons();
-        return;
+    } else {
+        ReadAtStart();
     }
-    ReadAtStart();
+    ShowNotRead();
 }
 
 int TMainForm::RunStartDialog() {
@@ -517,25 +537,10 @@ int TMainForm::RunStartDialog() {
 }
 
 void TMainForm::ReadAtStart() {
-    QDialog window(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window.setObjectName("ReadingWindow");
-    window.setWindowTitle(U("Чтение АТС..."));
-    auto* layout = new QVBoxLayout(&window);
-    auto* bar = new QProgressBar(&window);
-    bar->setFixedWidth(200);
-    bar->setRange(0, 1);
-    bar->setValue(0);
-    layout->addWidget(bar);
-    window.adjustSize();
-    if (QScreen* screen = this->screen()) window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-    ui_->SetProgressBar(bar);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const int result = engine_->ReadAll(*ui_, data_);
-    ui_->SetProgressBar(nullptr);
-    window.hide();
+    int result = kNoLink;
+    Transfer(kReading, nullptr, [&](TUserInteraction& ui) { result = engine_->ReadAll(ui, data_); });
 
-    if (result == -1) {
+    if (result == kNoLink) {
         ui_->Message(kNoLinkWithStation, "");
         engine_->Ready = false;
         RefreshToolButtons();
@@ -544,10 +549,52 @@ void TMainForm::ReadAtStart() {
     } else if (result < 0) {
         ui_->Message("Неизвестная ошибка при чтении АТС.", "");
     } else {
+        // 0: stopped or a table failed, and the engine has told which; what was read stands.
         engine_->Ready = true;
         RefreshToolButtons();
         ShowExchangeLabels();
     }
+}
+
+void TMainForm::Transfer(const char* title, QProgressBar* panelBar,
+                         const std::function<void(TUserInteraction&)>& work) {
+    transferring_ = true;
+    ui_->SetProgressBar(panelBar);
+    const auto over = qScopeGuard([this] {
+        ui_->SetProgressBar(nullptr);
+        transferring_ = false;
+    });
+    RunInBackground(*ui_, U(title), this, work);
+}
+
+std::optional<int> TMainForm::TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
+                                             const char* openFailed, TEngineOperation operation) {
+    std::optional<int> result;
+    // The link check of a port reopened can take seconds on a dead line: off the window too.
+    Transfer(title, panelBar, [&](TUserInteraction& ui) {
+        if (OpenPortFor(ui, reopenFailed, openFailed)) result = ((*engine_).*operation)(ui, data_);
+    });
+    return result;
+}
+
+void TMainForm::ShowNotRead() {
+    if (!engine_ || transferring_) return;
+    notReadText_->setText(U(NotReadStatus(*engine_)));
+    // Neither written nor saved: the model holds nothing the exchange is known to have.
+    for (const TTablePanel* p : {&write_, &save_}) {
+        for (int t = 0; t < kTableCount; ++t) {
+            QCheckBox* box = p->Boxes[t];
+            const bool notRead = engine_->NotRead[t];
+            if (notRead) box->setChecked(false);
+            box->setEnabled(!notRead);
+            box->setToolTip(notRead ? U(kNotReadHint) : QString());
+            box->setAccessibleDescription(notRead ? U(kNotReadHint) : QString());
+        }
+    }
+}
+
+void TMainForm::Tell(const QString& where, const std::array<bool, kTableCount>& tables) {
+    doneText_->setText(where + " (" + QTime::currentTime().toString("HH:mm:ss") + "): " + U(TableList(tables)));
 }
 
 void TMainForm::ShowPanel(const TTablePanel& panel) {
@@ -612,7 +659,10 @@ void TMainForm::LoadFromFileClick() {
     ShowPanel(load_);
 }
 
-void TMainForm::SaveToFileClick() { ShowPanel(save_); }
+void TMainForm::SaveToFileClick() {
+    ShowNotRead();
+    ShowPanel(save_);
+}
 
 void TMainForm::ReadFromATSClick() {
     read_.Bar->setValue(0);
@@ -622,18 +672,19 @@ void TMainForm::ReadFromATSClick() {
 void TMainForm::WriteToATSMenuClick() {
     if (!engine_) return;
     for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(engine_->Changed[i]);
+    ShowNotRead();
     write_.Bar->setValue(0);
     ShowPanel(write_);
 }
 
-bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
+bool TMainForm::OpenPortFor(TUserInteraction& ui, const char* reopenFailed, const char* openFailed) {
     // A port that cannot be opened is reported and the window stays: closing the program
     // here would lose the edits not yet written.
     if (engine_->Port.IsOpen()) {
         try {
             engine_->ReopenPort();
         } catch (const ECommError& e) {
-            ui_->Message(PortOpenFailure(reopenFailed, engine_->Identity.PortName, e.SystemError), "");
+            ui.Message(PortOpenFailure(reopenFailed, engine_->Identity.PortName, e.SystemError), "");
             return false;
         }
         return true;
@@ -642,7 +693,7 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
         engine_->Port.SetPortName(engine_->Identity.PortName);
         engine_->Port.Open(engine_->Identity.PortName);
     } catch (const ECommError& e) {
-        ui_->Message(PortOpenFailure(openFailed, engine_->Identity.PortName, e.SystemError), "");
+        ui.Message(PortOpenFailure(openFailed, engine_->Identity.PortName, e.SystemError), "");
         return false;
     }
     bool up = false;
@@ -652,7 +703,7 @@ bool TMainForm::OpenPortFor(const char* reopenFailed, const char* openFailed) {
     } catch (const ECommError&) {
     }
     if (!up) {
-        ui_->Message(engine_->Identity.PortName + " : нет связи с АТС.", "");
+        ui.Message(engine_->Identity.PortName + " : нет связи с АТС.", "");
         return false;
     }
     return true;
@@ -665,13 +716,13 @@ void TMainForm::ReadFromATSButtonClick() {
         return;
     }
     CopyToSelection(read_);
-    if (!OpenPortFor(kReadReopenFailed, kReadOpenFailed)) return;
-    ui_->SetProgressBar(read_.Bar);
-    const int result = engine_->ReadAll(*ui_, data_);
-    ui_->SetProgressBar(nullptr);
-    if (result < 0) {
+    const std::optional<int> result =
+        TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed, &TMainClass::ReadAll);
+    if (!result) return;
+    if (*result < 0) {
         ui_->Message(kNoLinkWithStation, "");
     } else {
+        // 0 as at start: the engine has told what was not read.
         engine_->Ready = true;
         RefreshToolButtons();
         ShowExchangeLabels();
@@ -686,11 +737,16 @@ void TMainForm::WriteToATSClick() {
         return;
     }
     CopyToSelection(write_);
-    if (!OpenPortFor(kWriteReopenFailed, kWriteOpenFailed)) return;
-    ui_->SetProgressBar(write_.Bar);
-    const int result = engine_->WriteAll(*ui_, data_);
-    ui_->SetProgressBar(nullptr);
-    if (result == -1) ui_->Message("Нет связи с АТС", "Ошибка");
+    const std::optional<int> result =
+        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed, &TMainClass::WriteAll);
+    if (!result) return;
+    // 0: the engine has said which tables were not written; they stay ticked.
+    if (*result == kNoLink) ui_->Message("Нет связи с АТС", "Ошибка");
+    if (*result == 1) {
+        std::array<bool, kTableCount> written{};
+        for (int t = 0; t < kTableCount; ++t) written[t] = engine_->Outcomes[t] == TTableOutcome::Done;
+        if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written);
+    }
     write_.Panel->hide();
 }
 
@@ -701,9 +757,11 @@ void TMainForm::Button5Click() {
         return;
     }
     CopyToSelection(load_);
-    for (int i = 0; i < kTableCount; ++i) engine_->Changed[i] = load_.Boxes[i]->isChecked();
     const std::string path = QFile::encodeName(label14_->text()).toStdString();
     if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return;
+    // What came from the file is kept in it.
+    for (int t = 0; t < kTableCount; ++t)
+        if ((*data_).*kSelection[t] && HoldsTable(*files_, t)) engine_->NotSaved[t] = false;
     load_.Panel->hide();
     ShowFileLabels(data_->Status.Model.empty() ? engine_->Identity.Model : data_->Status.Model);
     engine_->Ready = true;
@@ -720,7 +778,15 @@ void TMainForm::Button9Click() {
     if (name.isEmpty()) return;
     CopyToSelection(save_);
     const std::string path = QFile::encodeName(name).toStdString();
-    if (SaveConfiguration(*engine_, *data_, *files_, path, *ui_) == TSaveResult::Saved) save_.Panel->hide();
+    if (SaveConfiguration(*engine_, *data_, *files_, path, *ui_) != TSaveResult::Saved) return;
+    // A table not read is never saved.
+    std::array<bool, kTableCount> saved{};
+    for (int t = 0; t < kTableCount; ++t) {
+        saved[t] = (*data_).*kSelection[t] && !engine_->NotRead[t];
+        if (saved[t]) engine_->NotSaved[t] = false;
+    }
+    save_.Panel->hide();
+    Tell(U("Записано в файл ") + QFileInfo(name).fileName(), saved);
 }
 
 QString TMainForm::AskFileName(const QString& title, bool save) {
@@ -736,9 +802,17 @@ QString TMainForm::AskFileName(const QString& title, bool save) {
     return dialog.selectedFiles().first();
 }
 
+bool TMainForm::MayOpen(const TWindowTables& tables) {
+    if (!engine_) return false;
+    const std::string refusal = NotReadRefusal(*engine_, tables);
+    if (refusal.empty()) return true;
+    ui_->Message(refusal, "Предупреждение");
+    return false;
+}
+
 template <typename Form>
 void TMainForm::OpenEditor() {
-    if (!engine_) return;
+    if (!engine_ || !MayOpen<Form>()) return;
     Form form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     // A window with a help button gets the start folder and the help.
@@ -750,7 +824,7 @@ void TMainForm::OpenEditor() {
 }
 
 void TMainForm::OpenIntercoms() {
-    if (!engine_) return;
+    if (!engine_ || !MayOpen<TDomofonForm>()) return;
     TDomofonForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     form.SetIndex(intercom_);
@@ -760,7 +834,7 @@ void TMainForm::OpenIntercoms() {
 
 // The time settings also take the start folder, for their help button.
 void TMainForm::OpenTimeSettings() {
-    if (!engine_) return;
+    if (!engine_ || !MayOpen<TTimeSettingForm>()) return;
     TTimeSettingForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     form.SetStartFolder(startDir_);
@@ -813,11 +887,30 @@ void TMainForm::ShowHelpWindow(const QString& file) {
     help_->activateWindow();
 }
 
+// Escape is the window's cancel: it leaves the open panel as "Уйти" does.
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        for (TTablePanel* p : {&read_, &write_, &load_, &save_}) p->Panel->hide();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A transfer or a question under way still needs the engine.
-    if (busy_ > 0) {
+    if (busy_ > 0 || transferring_) {
         event->ignore();
         return;
+    }
+    if (engine_ && engine_->HasUnkeptChanges()) {
+        ++busy_;  // a second close while the question is open is refused
+        const bool leave = ui_->Ask(kUnkeptChanges, "Предупреждение");
+        --busy_;
+        if (!leave) {
+            event->ignore();
+            return;
+        }
     }
     FormClose();
     QMainWindow::closeEvent(event);

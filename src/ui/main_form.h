@@ -8,9 +8,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/main_class.h"
+#include "engine/table_gate.h"
 #include "ui/qt_interaction.h"
 
 class QAction;
@@ -105,9 +107,21 @@ public:
     void Button5Click();
     void Button9Click();
 
+    // Whether a window on these tables may open; if not, the person is told which table
+    // was not read. A window class that declares no kTables always may.
+    bool MayOpen(const TWindowTables& tables);
+    template <typename Form>
+    bool MayOpen() {
+        if constexpr (requires { Form::kTables; })
+            return MayOpen(Form::kTables);
+        else
+            return true;
+    }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -131,8 +145,21 @@ private:
 
     int RunStartDialog();
     void ReadAtStart();
+    // Runs a read or a write of the exchange off the interface thread, behind the progress
+    // window; the panel's bar (or none) follows it too.
+    void Transfer(const char* title, QProgressBar* panelBar, const std::function<void(TUserInteraction&)>& work);
+    // ReadAll or WriteAll on the port reopened; nothing when the port would not open or
+    // answer (the person has been told).
+    using TEngineOperation = int (TMainClass::*)(TUserInteraction&, std::shared_ptr<TDataStream>);
+    std::optional<int> TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
+                                      const char* openFailed, TEngineOperation operation);
     void ShowPanel(const TTablePanel& panel);
-    bool OpenPortFor(const char* reopenFailed, const char* openFailed);
+    bool OpenPortFor(TUserInteraction& ui, const char* reopenFailed, const char* openFailed);
+    // The tables not read: in the status bar, and their boxes in the write and save panels.
+    void ShowNotRead();
+    // A job done, in the status bar: where the tables went, the time and which they were;
+    // no box to dismiss.
+    void Tell(const QString& where, const std::array<bool, kTableCount>& tables);
     void CopyToSelection(const TTablePanel& panel);
     void ShowExchangeLabels();
     void ShowFileLabels(const std::string& model);
@@ -162,12 +189,15 @@ private:
     int loadChoice_ = 0;
     bool shown_ = false;
     int busy_ = 0;  // handlers running
+    bool transferring_ = false;  // the engine is busy on another thread: hands off it and the model
     QString startDir_;
     int intercom_ = 0;  // the intercom editor opens where it was left
 
     QFrame* panel1_ = nullptr;
     std::array<QLabel*, 4> labels_{};
     QStatusBar* statusBar3_ = nullptr;
+    QLabel* notReadText_ = nullptr;  // "Не прочитаны: …"; hidden by status tips like a message
+    QLabel* doneText_ = nullptr;     // the last write or save
     QLabel* portText_ = nullptr;  // StatusBar3's one panel: a permanent widget, not a message
     QLabel* label14_ = nullptr;
     TTablePanel read_, write_, load_, save_;

@@ -1,6 +1,5 @@
 #include "ui/qt_interaction.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 
@@ -51,7 +50,6 @@ void TQtInteraction::Progress(int position, int maximum) {
         bar_->setMaximum(maximum > 0 ? maximum : 1);
         bar_->setValue(position < 0 ? 0 : (position > bar_->maximum() ? bar_->maximum() : position));
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TQtInteraction::OpenClockWindow(TMainClass& engine) {

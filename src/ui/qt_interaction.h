@@ -1,5 +1,6 @@
 // The person at the PC, for the windowed program: message boxes, the progress bar of the
-// panel that runs a transfer, and the clock window.
+// panel that runs a transfer, and the clock window. Called on the interface thread only: a
+// transfer running off it reaches it through RunInBackground (ui/background_job.h).
 #pragma once
 
 #include <QPointer>
@@ -20,8 +21,7 @@ public:
 
     void Message(const std::string& text, const std::string& caption) override;
     bool Ask(const std::string& text, const std::string& caption) override;
-    // Moves the bar of the transfer under way and repaints it; the window takes no input
-    // meanwhile.
+    // Moves the bar of the panel whose transfer is under way.
     void Progress(int position, int maximum) override;
     void OpenClockWindow(TMainClass& engine) override;
 

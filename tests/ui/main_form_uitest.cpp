@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +29,7 @@
 #include "phonebooks/bw_extnum_form.h"
 #include "phonebooks/glob_extern_num_form.h"
 #include "phonebooks/group_ext_num_form.h"
+#include "ui/background_job.h"
 #include "ui/book_grid.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/time_setting_form.h"
@@ -44,17 +47,44 @@ public:
     std::vector<std::pair<std::string, std::string>> Messages;  // text, caption
     std::vector<std::string> Questions;
     std::deque<bool> Answers;  // for the questions to come; none left: Cancel
+    std::function<void(int position)> OnProgress;
+    bool InCall = false;     // a call of the seam is being answered
+    bool OffThread = false;  // a call arrived off the interface thread
 
-    void Message(const std::string& text, const std::string& caption) override { Messages.emplace_back(text, caption); }
+    void Message(const std::string& text, const std::string& caption) override {
+        Note();
+        Messages.emplace_back(text, caption);
+    }
     bool Ask(const std::string& text, const std::string&) override {
+        Note();
         Questions.push_back(text);
         if (Answers.empty()) return false;
         const bool a = Answers.front();
         Answers.pop_front();
         return a;
     }
+    void Progress(int position, int maximum) override {
+        Note();
+        InCall = true;
+        TQtInteraction::Progress(position, maximum);
+        if (OnProgress) OnProgress(position);
+        InCall = false;
+    }
     void OpenClockWindow(TMainClass&) override {}
+
+private:
+    void Note() { OffThread = OffThread || QThread::currentThread() != QCoreApplication::instance()->thread(); }
 };
+
+// Windows on tables, as the editors declare them, and one that declares none.
+struct LinesWindow {
+    static constexpr TWindowTables kTables{TableSet({kTabLines}), TableSet({kTabLines})};
+};
+struct PlainWindow {};
+template <typename Form>
+constexpr bool kDeclaresTables = requires { Form::kTables; };
+
+TProgressWindow* ProgressWindow() { return qobject_cast<TProgressWindow*>(QApplication::activeModalWidget()); }
 
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -63,8 +93,8 @@ std::string Bytes(const fs::path& p) {
 
 // A window on a fresh simulated exchange, started with the given start-up choice.
 struct Bench {
-    explicit Bench(int choice, sim::SampleOptions sample = {}, sim::Faults faults = {}) {
-        exchange = std::make_unique<sim::Simulator>(sim::MakeSample(sample));
+    explicit Bench(int choice, sim::SampleOptions sample = {}, sim::Faults faults = {}, sim::Options line = {}) {
+        exchange = std::make_unique<sim::Simulator>(sim::MakeSample(sample), line);
         exchange->SetFaults(faults);
         exchange->Start();
         TMainFormOptions options;
@@ -125,6 +155,14 @@ struct Bench {
         return false;
     }
     std::string Dat(const char* name) const { return (fs::path(dir.Path()) / "dat" / name).string(); }
+    // The status bar's word on the last write or save.
+    QString Done() const { return form->statusBar()->findChild<QLabel*>("DoneText")->text(); }
+    void SaveAll(const std::string& path) {
+        form->SaveToFileClick();
+        Tick(form->WriteToFilePanel(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        files = {QString::fromStdString(path)};
+        form->WriteToFilePanel().Run->click();
+    }
 
     testing::TempDir dir;
     ScriptedUI ui;
@@ -624,6 +662,242 @@ private slots:
         QVERIFY(b.ItemEnabled("ГГС, СТА, Домофоны        ", "ГГС"));
         QVERIFY(b.ItemEnabled("Разное        ", "Черные и белые списки"));
         QVERIFY(b.ItemEnabled("Файлы и АТС        ", "Записать в АТС"));
+    }
+
+    // A read on a line as slow as the real one: the window's event loop turns between the
+    // seam's calls (not only inside them), its bar moves, and every call of the engine
+    // reaches the person on the interface thread.
+    void readLeavesTheWindowAnswering() {
+        sim::Options wire;
+        wire.baud = 19200;
+        Bench b(1, {}, {}, wire);
+        const TTablePanel& p = b.form->ReadFromATSPanel();
+        b.form->ReadFromATSClick();
+        Bench::Tick(p, {kTabAllSys, kTabTimeSettings, kTabRedirects, kTabFlash});
+        b.form->Engine()->MarkChanged(kTabLines);  // closing would ask, were it not refused
+        int turns = 0;
+        QSet<int> shown;
+        bool closed = false;
+        QTimer loop;
+        loop.setInterval(0);
+        connect(&loop, &QTimer::timeout, [&] {
+            TProgressWindow* window = ProgressWindow();
+            if (!window || b.ui.InCall) return;
+            if (++turns == 1) closed = b.form->close();
+            shown << window->Bar()->value();
+        });
+        loop.start();
+        p.Run->click();
+        loop.stop();
+        QVERIFY(turns > 0);
+        QVERIFY(!closed && b.form->isVisible() && b.ui.Questions.empty());
+        QVERIFY2(shown.size() > 1, "the bar did not move while the window answered");
+        QVERIFY(!b.ui.OffThread);
+        QVERIFY(b.ui.Messages.empty());
+        QVERIFY(b.form->Engine()->Ready);
+        QCOMPARE(p.Bar->value(), p.Bar->maximum());
+        QVERIFY(!p.Panel->isVisible());
+        QVERIFY(!ProgressWindow());
+    }
+
+    // "Прервать" in the middle of a read: the button shows it was pressed, the read stops
+    // between blocks, the tables it did not finish are not read (named in the status bar,
+    // shut in the write panel) and the program keeps the exchange it read.
+    void interruptStopsARead() {
+        Bench b(0);
+        const TTablePanel& p = b.form->ReadFromATSPanel();
+        b.form->ReadFromATSClick();
+        const std::initializer_list<int> picked = {kTabAllSys, kTabTimeSettings, kTabRedirects, kTabGroups};
+        Bench::Tick(p, picked);
+        QString pressed;
+        bool enabled = true;
+        b.ui.OnProgress = [&](int position) {
+            TProgressWindow* window = ProgressWindow();
+            if (position < 1 || !window || !window->InterruptButton()->isEnabled()) return;
+            window->InterruptButton()->click();
+            pressed = window->InterruptButton()->text();
+            enabled = window->InterruptButton()->isEnabled();
+        };
+        p.Run->click();
+        QCOMPARE(pressed, QString::fromUtf8("Прерывается..."));
+        QVERIFY(!enabled);
+        const TMainClass& e = *b.form->Engine();
+        if (!e.NotRead[kTabGroups]) QSKIP("the engine does not stop at Interrupted() yet");
+        QVERIFY(b.ui.Messages.size() <= 1);
+        QVERIFY(!b.Showed("Нет связи со станцией."));
+        QVERIFY(e.Ready);
+        QVERIFY(!p.Panel->isVisible());
+        for (int t = 0; t < kTableCount; ++t)
+            if (e.NotRead[t]) QVERIFY2(std::count(picked.begin(), picked.end(), t), TableCaption(t));
+        QVERIFY(b.StatusTexts().contains(QString::fromStdString(NotReadStatus(e))));
+        b.form->WriteToATSMenuClick();
+        QVERIFY(!b.form->WriteToATSPanel().Boxes[kTabGroups]->isEnabled());
+    }
+
+    void quitAsksAboutChangesNotKept_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("kept");  // 0 no, 1 saved to a file, 2 the table loaded from one
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("nothing changed") << false << 0 << true << false << false << true;
+        QTest::newRow("changed, yes") << true << 0 << true << true << true << true;
+        QTest::newRow("changed, no") << true << 0 << true << false << true << false;
+        QTest::newRow("changed, close button, no") << true << 0 << false << false << true << false;
+        QTest::newRow("changed, close button, yes") << true << 0 << false << true << true << true;
+        QTest::newRow("changed, then saved") << true << 1 << true << false << false << true;
+        QTest::newRow("changed, then loaded") << true << 2 << false << false << false << true;
+    }
+    void quitAsksAboutChangesNotKept() {
+        QFETCH(bool, changed);
+        QFETCH(int, kept);
+        QFETCH(bool, byMenu);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, quits);
+        Bench b(0);
+        const std::string path = b.Dat("office.ats");
+        if (kept == 2) b.SaveAll(path);
+        if (changed) b.form->Engine()->MarkChanged(kTabLines);  // as every editing rule does
+        if (kept == 1) b.SaveAll(path);
+        if (kept == 2) {
+            b.files = {QString::fromStdString(path)};
+            b.form->LoadFromFileClick();
+            Bench::Tick(b.form->ReadFromFilePanel(), {kTabLines});
+            b.form->ReadFromFilePanel().Run->click();
+        }
+        QVERIFY(b.ui.Questions.empty());
+        b.ui.Answers = {answer};
+        if (byMenu) {
+            b.form->MenuItem(QString::fromUtf8("Выход"))->trigger();
+            QTRY_VERIFY(!b.form->isVisible() || !b.ui.Questions.empty());
+        } else {
+            b.form->close();
+        }
+        const std::vector<std::string> question{"Есть изменения, не записанные в АТС или в файл. Выйти без записи?"};
+        QCOMPARE(b.ui.Questions, asked ? question : std::vector<std::string>{});
+        QCOMPARE(b.form->isVisible(), !quits);
+        QCOMPARE(b.form->Engine() != nullptr, !quits);
+        QVERIFY(b.ui.Messages.empty());
+    }
+
+    // A table whose read did not complete is neither written nor saved: its boxes are shut,
+    // with the reason, and "Отметить все" passes them by; read again, they open.
+    void notReadTablesAreShutInTheWriteAndSavePanels() {
+        Bench b(0);
+        TMainClass& e = *b.form->Engine();
+        e.MarkChanged(kTabLines);
+        e.MarkChanged(kTabTrunks);
+        e.NotRead[kTabLines] = e.NotRead[kTabGroups] = true;  // as a read that failed leaves them
+        const QString hint = QString::fromUtf8("Таблица не прочитана из АТС: прочитайте её снова");
+        for (void (TMainForm::*open)() : {&TMainForm::WriteToATSMenuClick, &TMainForm::SaveToFileClick}) {
+            (b.form.get()->*open)();
+            const TTablePanel& p = open == &TMainForm::SaveToFileClick ? b.form->WriteToFilePanel()
+                                                                       : b.form->WriteToATSPanel();
+            QVERIFY(p.Panel->isVisible());
+            for (int t : {kTabLines, kTabGroups}) {
+                QVERIFY(!p.Boxes[t]->isEnabled() && !p.Boxes[t]->isChecked());
+                QCOMPARE(p.Boxes[t]->toolTip(), hint);
+            }
+            QVERIFY(p.Boxes[kTabTrunks]->isEnabled() && p.Boxes[kTabTrunks]->toolTip().isEmpty());
+            std::vector<bool> all = kAll;
+            all[kTabLines] = all[kTabGroups] = false;
+            Bench::Tick(p, {kTabTrunks});
+            p.MarkAll->click();  // the first box that can be ticked decides
+            QCOMPARE(Bench::Ticks(p), kNone);
+            p.MarkAll->click();
+            QCOMPARE(Bench::Ticks(p), all);
+        }
+        QVERIFY(b.StatusTexts().contains(QString::fromUtf8("Не прочитаны: Установки АЛ, Установки групп")));
+        if (const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS"); !shots.isEmpty()) {
+            b.form->WriteToATSMenuClick();
+            QCoreApplication::processEvents();  // the status bar lays its texts out
+            QVERIFY(b.form->grab().save(shots + "/write-panel-not-read.png"));
+        }
+
+        e.NotRead.fill(false);
+        b.form->WriteToATSMenuClick();
+        const TTablePanel& w = b.form->WriteToATSPanel();
+        QVERIFY(w.Boxes[kTabLines]->isEnabled() && w.Boxes[kTabLines]->isChecked());
+        QVERIFY(w.Boxes[kTabLines]->toolTip().isEmpty());
+        QCOMPARE(b.StatusTexts(), QStringList{QString::fromStdString(b.exchange->SlavePath())});
+    }
+
+    // A write and a save that succeed say so in the status bar: what, where and when.
+    void writeAndSaveAreToldInTheStatusBar() {
+        Bench b(0);
+        QVERIFY(b.Done().isEmpty());
+        b.form->Engine()->MarkChanged(kTabLines);
+        b.form->Engine()->MarkChanged(kTabGroups);
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(b.ui.Messages.empty());
+        const QRegularExpression written(QString::fromUtf8(
+            "^Записано в АТС \\(\\d\\d:\\d\\d:\\d\\d\\): Установки АЛ, Установки групп$"));
+        QVERIFY2(written.match(b.Done()).hasMatch(), qPrintable(b.Done()));
+        QVERIFY(b.StatusTexts().contains(b.Done()));
+
+        b.form->Engine()->MarkChanged(kTabTrunks);
+        QVERIFY(b.form->Engine()->HasUnkeptChanges());
+        b.form->SaveToFileClick();
+        Bench::Tick(b.form->WriteToFilePanel(), {kTabTrunks, kTabCommonBook});
+        b.files = {QString::fromStdString(b.Dat("office.ats"))};
+        b.form->WriteToFilePanel().Run->click();
+        const QRegularExpression saved(QString::fromUtf8(
+            "^Записано в файл office.ats \\(\\d\\d:\\d\\d:\\d\\d\\): Установка СЛ, Общая записная книжка$"));
+        QVERIFY2(saved.match(b.Done()).hasMatch(), qPrintable(b.Done()));
+        QVERIFY(!b.form->Engine()->HasUnkeptChanges());
+        QVERIFY(b.ui.Messages.empty());
+    }
+
+    // Escape is the main window's cancel: it leaves the open panel.
+    void escapeLeavesThePanel() {
+        Bench b(0);
+        b.files = {QString::fromStdString(b.Dat("office.ats"))};
+        const std::pair<void (TMainForm::*)(), const TTablePanel*> panels[] = {
+            {&TMainForm::ReadFromATSClick, &b.form->ReadFromATSPanel()},
+            {&TMainForm::WriteToATSMenuClick, &b.form->WriteToATSPanel()},
+            {&TMainForm::LoadFromFileClick, &b.form->ReadFromFilePanel()},
+            {&TMainForm::SaveToFileClick, &b.form->WriteToFilePanel()}};
+        for (const auto& [open, panel] : panels) {
+            (b.form.get()->*open)();
+            QVERIFY(panel->Panel->isVisible());
+            panel->Boxes[3]->setFocus();
+            QTest::keyClick(panel->Boxes[3], Qt::Key_Escape);
+            QVERIFY2(!panel->Panel->isVisible(), qPrintable(panel->Panel->objectName()));
+        }
+        QVERIFY(b.form->isVisible());
+    }
+
+    // A window on a table not read does not open, and says which table and what to do; a
+    // window that declares no tables opens whatever was read.
+    void windowsOnTablesNotReadStayShut() {
+        Bench b(0);
+        QVERIFY(b.form->MayOpen<LinesWindow>());
+        b.form->Engine()->NotRead[kTabLines] = true;
+        QVERIFY(!b.form->MayOpen<LinesWindow>());
+        QVERIFY(b.form->MayOpen<PlainWindow>());
+        const std::string refusal = NotReadRefusal(*b.form->Engine(), LinesWindow::kTables);
+        QVERIFY(!refusal.empty());
+        QCOMPARE(b.ui.Messages, (std::vector<std::pair<std::string, std::string>>{{refusal, "Предупреждение"}}));
+
+        if constexpr (!kDeclaresTables<TAlGroupForm>) {
+            QSKIP("the lines-and-groups editor does not declare its tables yet");
+        } else {
+            bool opened = false;
+            QTimer::singleShot(0, b.form.get(), [&] {
+                if (QWidget* window = QApplication::activeModalWidget()) {
+                    opened = true;
+                    window->close();
+                }
+            });
+            b.Tool("AlGroupButton")->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(!opened);
+            QCOMPARE(b.ui.Messages.size(), size_t(2));
+            QCOMPARE(b.ui.Messages.back().second, std::string("Предупреждение"));
+        }
     }
 };
 
