@@ -623,12 +623,17 @@ int RunReport(const TCommon& common, const std::string& file, const std::string&
     TConsoleUI ui;
     TLoadedFile loaded;
     if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
-    const report::TReport content = report::BuildReport(*loaded.engine, *loaded.data, selection, PcNow());
+    // A table the file lacks is not the exchange's empty table: its sheets are left out.
+    report::TTableGaps gaps;
+    gaps.NotRead = loaded.engine->NotRead;
+    for (int t = 0; t < kTableCount; ++t) gaps.NotInFile[static_cast<std::size_t>(t)] = !HoldsTable(loaded.files, t);
+    const report::TReport content = report::BuildReport(*loaded.engine, *loaded.data, selection, gaps, PcNow());
     std::string error;
     if (!report::WriteWorkbook(content, out, error)) {
         Say(error);
         return kFailed;
     }
+    if (const std::string note = report::LeftOutNote(gaps); !note.empty()) Say(note);
     return kOk;
 }
 

@@ -208,6 +208,9 @@ void Composition(TSheet& s, const TSource& src, const TDateTime& now) {
     s.Width(3, 15);
 }
 
+// Below the composition headings, one row left blank.
+constexpr int kNoteRow = 7;
+
 void LineList(TSheet& s, const TSource& src) {
     s.Text(0, 2, "СПИСОК АЛ");
     s.Text(0, 3, "Апп.номер");
@@ -559,14 +562,57 @@ void FillSheet(TReport& report, int sheet, const TMainClass& engine, const TData
     }
 }
 
+bool SheetLeftOut(int sheet, const TTableGaps& gaps) {
+    if (sheet < 0 || sheet >= kSheets) return false;
+    for (int t = 0; t < kTableCount; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        if (Holds(kSheetNeeds[static_cast<std::size_t>(sheet)], t) && (gaps.NotRead[i] || gaps.NotInFile[i]))
+            return true;
+    }
+    return false;
+}
+
+std::string LeftOutNote(const TTableGaps& gaps) {
+    TTableSet shown = 0;
+    for (TTableSet needs : kSheetNeeds) shown |= needs;
+    // A table both not read and missing from a file is named once, for the read.
+    std::array<bool, kTableCount> notRead{}, notInFile{};
+    for (int t = 0; t < kTableCount; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        if (!Holds(shown, t)) continue;
+        notRead[i] = gaps.NotRead[i];
+        notInFile[i] = !gaps.NotRead[i] && gaps.NotInFile[i];
+    }
+    std::string note;
+    for (const auto& [why, tables] : {std::pair{"таблицы не прочитаны из АТС", &notRead},
+                                      std::pair{"таблиц нет в файле", &notInFile}}) {
+        const std::string list = TableList(*tables);
+        if (list.empty()) continue;
+        note += note.empty() ? "Не вошли в отчет (" : "; (";
+        note += std::string(why) + "): " + list;
+    }
+    return note;
+}
+
+TReport BuildReport(const TMainClass& engine, const TDataStream& data, const TReportSelection& selection,
+                    const TTableGaps& gaps, const TDateTime& now, const std::function<void()>& sheetDone) {
+    TReport report;
+    for (int k = 0; k < kSheets; ++k) report.LeftOut[static_cast<std::size_t>(k)] = SheetLeftOut(k, gaps);
+    FillSheet(report, 0, engine, data, now);
+    if (const std::string note = LeftOutNote(gaps); !note.empty()) report.Sheets[0].Text(0, kNoteRow, note);
+    if (!report.LeftOut[1]) FillSheet(report, 1, engine, data, now);
+    if (sheetDone) sheetDone();
+    for (int k = 0; k < kOptionalSheets; ++k) {
+        if (selection[static_cast<std::size_t>(k)] && !report.LeftOut[static_cast<std::size_t>(2 + k)])
+            FillSheet(report, 2 + k, engine, data, now);
+        if (sheetDone) sheetDone();
+    }
+    return report;
+}
+
 TReport BuildReport(const TMainClass& engine, const TDataStream& data, const TReportSelection& selection,
                     const TDateTime& now) {
-    TReport report;
-    FillSheet(report, 0, engine, data, now);
-    FillSheet(report, 1, engine, data, now);
-    for (int k = 0; k < kOptionalSheets; ++k)
-        if (selection[static_cast<std::size_t>(k)]) FillSheet(report, 2 + k, engine, data, now);
-    return report;
+    return BuildReport(engine, data, selection, TTableGaps{}, now);
 }
 
 std::string ReportDateTimeText(const TDateTime& t) {

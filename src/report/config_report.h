@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/main_class.h"
+#include "engine/table_gate.h"
 #include "link/codecs.h"
 
 namespace stanset::report {
@@ -22,6 +24,34 @@ extern const std::array<const char*, kSheets> kSheetNames;
 // The table each optional sheet shows, sheet 3 first.
 extern const std::array<TTableIndex, kOptionalSheets> kSheetTables;
 
+// The tables each sheet's content is decoded from, sheet 1 first. The line sheets and the
+// redirects count on the port kinds that intercoms and loudspeaker channels set; a number
+// shown with its program number needs that table too.
+inline constexpr std::array<TTableSet, kSheets> kSheetNeeds{
+    TTableSet{0},
+    TableSet({kTabLines, kTabIntercoms, kTabGGS, kTabProgNumbers}),
+    TableSet({kTabLines, kTabIntercoms, kTabGGS, kTabProgNumbers}),
+    TableSet({kTabTrunks}),
+    TableSet({kTabGroups}),
+    TableSet({kTabDirections, kTabProgNumbers}),
+    TableSet({kTabAllSys}),
+    TableSet({kTabIntercoms}),
+    TableSet({kTabGGS}),
+    TableSet({kTabRedirects, kTabIntercoms, kTabGGS}),
+    TableSet({kTabCommonBook}),
+    TableSet({kTabGroupBooks}),
+    TableSet({kTabQuickConf, kTabProgNumbers}),
+    TableSet({kTabTimeSettings}),
+    TableSet({kTabBWBooks}),
+};
+
+// Tables the model cannot vouch for, and why. A sheet that needs one is left out of the
+// workbook: an empty or stale table would pass for the exchange's.
+struct TTableGaps {
+    std::array<bool, kTableCount> NotRead{};    // the last read of it did not complete
+    std::array<bool, kTableCount> NotInFile{};  // the file the model came from holds no section for it
+};
+
 // 0-based column of a spreadsheet column name ("A" 0, "AD" 29).
 constexpr int Col(const char* name) {
     int c = 0;
@@ -32,6 +62,7 @@ constexpr int Col(const char* name) {
 struct TCell {
     std::string Text;
     bool AsText = true;  // the text number format "@"; false for a plain value
+    friend bool operator==(const TCell&, const TCell&) = default;
 };
 
 // A range drawn with a medium outline and thin inner lines; 0-based, inclusive.
@@ -60,6 +91,7 @@ public:
 
 struct TReport {
     std::array<TSheet, kSheets> Sheets;
+    std::array<bool, kSheets> LeftOut{};  // not in the workbook at all
 };
 
 // Which optional sheets are filled, sheet 3 first.
@@ -67,9 +99,19 @@ using TReportSelection = std::array<bool, kOptionalSheets>;
 
 // Fills one sheet (0-based) from the model; now is the report's date and time.
 void FillSheet(TReport& report, int sheet, const TMainClass& engine, const TDataStream& data, const TDateTime& now);
-// Sheets 1 and 2 and the selected ones.
+// Sheets 1 and 2 and the selected ones, leaving out those the gaps touch and saying so on
+// sheet 1. sheetDone, when given, is called after sheet 2 and after each of the sheets 3-15.
+TReport BuildReport(const TMainClass& engine, const TDataStream& data, const TReportSelection& selection,
+                    const TTableGaps& gaps, const TDateTime& now, const std::function<void()>& sheetDone = {});
+// A configuration whose every table is the exchange's.
 TReport BuildReport(const TMainClass& engine, const TDataStream& data, const TReportSelection& selection,
                     const TDateTime& now);
+
+// Whether the gaps leave the sheet (0-based) out.
+bool SheetLeftOut(int sheet, const TTableGaps& gaps);
+// The line sheet 1 ends with, naming the tables whose sheets are left out and why; empty when
+// none is.
+std::string LeftOutNote(const TTableGaps& gaps);
 
 // "dd.MM.yyyy  H:mm:ss", one form whatever the locale.
 std::string ReportDateTimeText(const TDateTime& t);

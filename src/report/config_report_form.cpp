@@ -218,16 +218,12 @@ void TConfigReportForm::Button1Click() {
         ProgressBar1->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const TDateTime now = PcNow();
-    report::TReport content;
-    advance();  // the fifteen sheets exist
-    report::FillSheet(content, 0, *engine_, *data_, now);
-    report::FillSheet(content, 1, *engine_, *data_, now);
-    advance();
-    for (int k = 0; k < report::kOptionalSheets; ++k) {
-        if (TableBoxes[static_cast<std::size_t>(k)]->isChecked()) report::FillSheet(content, 2 + k, *engine_, *data_, now);
-        advance();
-    }
+    report::TReportSelection selection{};
+    for (std::size_t k = 0; k < TableBoxes.size(); ++k) selection[k] = TableBoxes[k]->isChecked();
+    report::TTableGaps gaps;
+    gaps.NotRead = engine_->NotRead;
+    advance();  // the sheets exist
+    const report::TReport content = report::BuildReport(*engine_, *data_, selection, gaps, PcNow(), advance);
     std::string error;
     const bool written = report::WriteWorkbook(content, path, error);
     if (!written) {

@@ -157,6 +157,7 @@ bool WriteWorkbook(const TReport& report, const std::string& path, std::string& 
     if (wb) {
         TFormats formats(wb);
         for (int k = 0; k < kSheets && ok; ++k) {
+            if (report.LeftOut[static_cast<std::size_t>(k)]) continue;
             lxw_worksheet* ws = workbook_add_worksheet(wb, kSheetNames[static_cast<std::size_t>(k)]);
             ok = ws && WriteSheet(ws, report.Sheets[static_cast<std::size_t>(k)], formats);
         }

@@ -300,6 +300,80 @@ TEST(ConfigReport, EveryBoxUntickedLeavesThirteenEmptySheets) {
         EXPECT_EQ(std::string::npos, book.SheetXml(k).find("<c ")) << report::kSheetNames[k];
 }
 
+// The sheets each table's absence takes out of the workbook; the sheets that stay are as in
+// a report of every table. A few cases are read back from the file.
+TEST(ConfigReport, ATableNotReadLeavesOutExactlyTheSheetsBuiltFromIt) {
+    testing::SampleConfig s;
+    ASSERT_TRUE(s.loaded);
+    const auto full = report::BuildReport(*s.engine, *s.data, All(), kNow);
+    const struct {
+        TTableIndex table;
+        std::set<int> leftOut;  // 0-based sheets
+    } cases[] = {
+        {kTabLines, {1, 2}},          {kTabIntercoms, {1, 2, 7, 9}},
+        {kTabGGS, {1, 2, 8, 9}},      {kTabProgNumbers, {1, 2, 5, 12}},
+        {kTabTrunks, {3}},            {kTabGroups, {4}},
+        {kTabDirections, {5}},        {kTabAllSys, {6}},
+        {kTabRedirects, {9}},         {kTabCommonBook, {10}},
+        {kTabGroupBooks, {11}},       {kTabQuickConf, {12}},
+        {kTabTimeSettings, {13}},     {kTabBWBooks, {14}},
+        {kTabFlash, {}},              {kTabSTAKeys, {}},
+    };
+    const std::set<TTableIndex> readBack{kTabLines, kTabProgNumbers, kTabFlash};
+    testing::TempDir out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TableCaption(c.table));
+        report::TTableGaps gaps;
+        gaps.NotRead[c.table] = true;
+        const auto r = report::BuildReport(*s.engine, *s.data, All(), gaps, kNow);
+        std::vector<std::string> kept;
+        for (int k = 0; k < report::kSheets; ++k) {
+            EXPECT_EQ(c.leftOut.count(k) == 1, r.LeftOut[k]) << report::kSheetNames[k];
+            if (c.leftOut.count(k)) continue;
+            kept.push_back(report::kSheetNames[k]);
+            if (k > 0) {
+                EXPECT_EQ(full.Sheets[k].Cells, r.Sheets[k].Cells) << report::kSheetNames[k];
+            }
+        }
+        // Sheet 1 keeps its content and gains one line naming the table, or none.
+        const std::string note = c.leftOut.empty() ? std::string()
+                                                   : std::string("Не вошли в отчет (таблицы не прочитаны из АТС): ") +
+                                                         TableCaption(c.table);
+        EXPECT_EQ(full.Sheets[0].Cells.size() + (note.empty() ? 0 : 1), r.Sheets[0].Cells.size());
+        if (!readBack.count(c.table)) continue;
+        const XlsxBook book(Written(r, out.Path()));
+        EXPECT_EQ(kept, book.SheetNames);
+        EXPECT_EQ(book.Cell(0, "A1"), "  Программные установки АТС KVT700-1. Заводской номер АТС: " +
+                                          s.engine->Identity.Serial + ". Дата отчета: 07.03.2026  5:04:09");
+        EXPECT_EQ("Дата прошивки", book.Cell(0, "D6"));
+        EXPECT_EQ(note, book.Cell(0, "A8"));
+        EXPECT_EQ(!note.empty(), book.Exists(0, "A8"));
+        if (!note.empty()) {
+            EXPECT_EQ("49", book.NumFmt(0, "A8"));
+        }
+    }
+}
+
+// Whatever the boxes say, a sheet of a missing table is no empty sheet; both reasons share
+// the one line, a table that is both named once.
+TEST(ConfigReport, NotReadAndNotInFileShareOneLine) {
+    testing::SampleConfig s;
+    ASSERT_TRUE(s.loaded);
+    report::TTableGaps gaps;
+    gaps.NotRead[kTabGroups] = gaps.NotInFile[kTabGroups] = true;
+    gaps.NotInFile[kTabBWBooks] = gaps.NotInFile[kTabTrunks] = true;
+    gaps.NotInFile[kTabFlash] = true;  // no sheet shows it
+    const auto r = report::BuildReport(*s.engine, *s.data, TReportSelection{}, gaps, kNow);
+    EXPECT_EQ((std::array<bool, report::kSheets>{false, false, false, true, true, false, false, false, false, false,
+                                                  false, false, false, false, true}),
+              r.LeftOut);
+    ASSERT_NE(nullptr, r.Sheets[0].At(0, 7));
+    EXPECT_EQ("Не вошли в отчет (таблицы не прочитаны из АТС): Установки групп; (таблиц нет в файле): "
+              "Установка СЛ, Черно-белая книжка",
+              r.Sheets[0].At(0, 7)->Text);
+    EXPECT_EQ("", report::LeftOutNote(report::TTableGaps{}));
+}
+
 TEST(ConfigReport, SecondsShowTwoDecimalsWithAComma) {
     const std::vector<std::pair<double, const char*>> cases{
         {0, "0,00"},        {0.125, "0,13"},       {0.375, "0,38"},   {2.625, "2,63"}, {20.5, "20,50"},
