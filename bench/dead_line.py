@@ -52,7 +52,9 @@ def run(op, dead_after, work, sample):
     end = time.monotonic()
     sim.terminate()
     sim.wait()
-    answered = [t for t, line in sim_lines if line and "dead" not in line]
+    # Requests it answered; link probes and its closing count are not answers.
+    answered = [t for t, line in sim_lines
+                if line and "dead" not in line and not line.startswith(("probe", "stanset-sim"))]
     said = [t for t, line in tool_lines if "Нет связи" in line]
     if not answered or not said:
         return None

@@ -759,9 +759,6 @@ void TMainForm::Button5Click() {
     CopyToSelection(load_);
     const std::string path = QFile::encodeName(label14_->text()).toStdString();
     if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return;
-    // What came from the file is kept in it.
-    for (int t = 0; t < kTableCount; ++t)
-        if ((*data_).*kSelection[t] && HoldsTable(*files_, t)) engine_->NotSaved[t] = false;
     load_.Panel->hide();
     ShowFileLabels(data_->Status.Model.empty() ? engine_->Identity.Model : data_->Status.Model);
     engine_->Ready = true;
@@ -781,10 +778,7 @@ void TMainForm::Button9Click() {
     if (SaveConfiguration(*engine_, *data_, *files_, path, *ui_) != TSaveResult::Saved) return;
     // A table not read is never saved.
     std::array<bool, kTableCount> saved{};
-    for (int t = 0; t < kTableCount; ++t) {
-        saved[t] = (*data_).*kSelection[t] && !engine_->NotRead[t];
-        if (saved[t]) engine_->NotSaved[t] = false;
-    }
+    for (int t = 0; t < kTableCount; ++t) saved[t] = (*data_).*kSelection[t] && !engine_->NotRead[t];
     save_.Panel->hide();
     Tell(U("Записано в файл ") + QFileInfo(name).fileName(), saved);
 }
