@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
@@ -17,6 +19,9 @@ struct TDataStream;
 class TClearAllForm : public QDialog {
     Q_OBJECT
 public:
+    // None: clearing is how a table not read becomes read again.
+    static constexpr TWindowTables kTables{};
+
     TClearAllForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // For a window kept between openings: the model and engine of the next showing.

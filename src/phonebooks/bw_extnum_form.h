@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "phonebooks/bw_books.h"
 
 class QGroupBox;
@@ -21,6 +22,8 @@ struct TDataStream;
 class TBW_extnum_Form : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabBWBooks}), TableSet({kTabBWBooks})};
+
     TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }

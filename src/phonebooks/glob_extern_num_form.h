@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QPushButton;
 
 namespace stanset {
@@ -16,6 +18,8 @@ struct TDataStream;
 class TGlobExternNumForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabCommonBook}), TableSet({kTabCommonBook})};
+
     TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -19,6 +21,8 @@ struct TDataStream;
 class TGroupExtNumForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabGroupBooks}), TableSet({kTabGroupBooks})};
+
     TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/features/all_sys.h"
 
 class QCheckBox;
@@ -22,6 +23,8 @@ struct TDataStream;
 class TAllSysForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabAllSys}), TableSet({kTabAllSys})};
+
     TAllSysForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

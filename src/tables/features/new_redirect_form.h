@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/table_gate.h"
+
 class QPushButton;
 class QTableWidget;
 
@@ -29,6 +31,9 @@ public:
 class TNewRedirectForm : public QDialog {
     Q_OBJECT
 public:
+    // A target is shown with its program number.
+    static constexpr TWindowTables kTables{TableSet({kTabRedirects, kTabProgNumbers}), TableSet({kTabRedirects})};
+
     TNewRedirectForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/table_gate.h"
 #include "tables/features/time_settings.h"
 
 class QGroupBox;
@@ -24,6 +25,8 @@ struct TDataStream;
 class TTimeSettingForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabTimeSettings}), TableSet({kTabTimeSettings})};
+
     TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -24,6 +24,7 @@
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
+#include "phonebooks/group_ext_num_form.h"
 #include "tables/lines/groups_edit.h"
 #include "tables/lines/subscriber_lines_edit.h"
 #include "tables/lines/trunk_lines_edit.h"
@@ -1061,7 +1062,16 @@ void TAlGroupForm::DeleteGroupClick() {
 }
 
 void TAlGroupForm::GR_GroupExtNumButtonClick() {
-    if (OpenGroupBook && panelGroup_ >= 0) OpenGroupBook(panelGroup_);
+    if (!OpenGroupBook || panelGroup_ < 0) return;
+    // The book is a table of its own, which this window does not need.
+    if (engine_) {
+        const std::string refused = NotReadRefusal(*engine_, TGroupExtNumForm::kTables);
+        if (!refused.empty()) {
+            ShowRefusal({refused, "Предупреждение"});
+            return;
+        }
+    }
+    OpenGroupBook(panelGroup_);
 }
 
 void TAlGroupForm::Button4Click() {

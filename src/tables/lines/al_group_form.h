@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/table_gate.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +55,12 @@ protected:
 class TAlGroupForm : public QDialog {
     Q_OBJECT
 public:
+    // The port area shows intercom and loudspeaker ports and program numbers; the panels store
+    // lines, groups and trunks.
+    static constexpr TWindowTables kTables{
+        TableSet({kTabLines, kTabTrunks, kTabGroups, kTabIntercoms, kTabGGS, kTabProgNumbers}),
+        TableSet({kTabLines, kTabTrunks, kTabGroups})};
+
     TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
     ~TAlGroupForm() override;
 
