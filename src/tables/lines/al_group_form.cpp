@@ -849,7 +849,9 @@ void TAlGroupForm::IncludeLineInGroup(TPortButton* button, int group) {
         ShowRefusal(*refused);
         return;
     }
-    RecolourLines();
+    // The move is stored at once; the line is shown among its new group's members.
+    PressGroup(group);
+    ShowGroupMembers(group);
     RecolourGroups();
 }
 
