@@ -8,6 +8,7 @@
 
 #include "engine/table_gate.h"
 #include "phonebooks/bw_books.h"
+#include "ui/typed_watch.h"
 
 class QGroupBox;
 class QPushButton;
@@ -37,6 +38,9 @@ public:
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void Button1Click();
 
+    // Escape and the close button: asks first when a cell differs from the stored book.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -44,6 +48,7 @@ private:
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

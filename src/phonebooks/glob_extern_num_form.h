@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/table_gate.h"
+#include "ui/typed_watch.h"
 
 class QPushButton;
 
@@ -31,6 +32,9 @@ public:
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void SetDataButtonClick();
 
+    // Escape and the close button: asks first when a cell differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -38,6 +42,7 @@ private:
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

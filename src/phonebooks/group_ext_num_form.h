@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/table_gate.h"
+#include "ui/typed_watch.h"
 
 class QLabel;
 class QListWidget;
@@ -41,6 +42,9 @@ public:
 
     int Book() const { return book_; }
 
+    // Escape and the close button: asks first when a cell differs from the stored book.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -52,6 +56,7 @@ private:
     TUserInteraction* ui_ = nullptr;
     int tag_ = 0;
     int book_ = -1;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -7,6 +7,7 @@
 
 #include "engine/table_gate.h"
 #include "tables/features/all_sys.h"
+#include "ui/typed_watch.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -44,6 +45,9 @@ public:
     // Stores the controls through the core's rules, encodes and closes.
     void Button1Click();
 
+    // Escape and the close button: asks first when a value differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
     TAllSys shown_;  // what the controls were filled from
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/table_gate.h"
+#include "ui/typed_watch.h"
 
 class QPushButton;
 class QTableWidget;
@@ -58,6 +59,9 @@ public:
     // The line index of a data cell, -1 outside the matrix.
     int IndexOf(int row, int column) const;
 
+    // Escape and the close button: asks first when a value differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -75,6 +79,7 @@ private:
     int columns_ = 0;
     int editIndex_ = -1;
     std::vector<std::optional<std::string>> edited_;  // by line index; untouched cells empty
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -630,6 +630,10 @@ void TAlGroupForm::BuildTrunkPanel() {
 
 // ---- showing and closing ----
 
+void TAlGroupForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
+}
+
 void TAlGroupForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
@@ -780,6 +784,7 @@ void TAlGroupForm::ShowPanel(QScrollArea* panel) {
 void TAlGroupForm::HidePanels() {
     GR_AddToGroupCallComboBoxExit();
     Timer1->stop();
+    typed_.Forget();
     pages_->setCurrentWidget(MainPage);
     panelGroup_ = panelLine_ = panelTrunk_ = -1;
     panelButton_ = nullptr;
@@ -953,6 +958,7 @@ void TAlGroupForm::OpenGroupPanel(int g) {
     GR_GroupExtNumButton->setEnabled(static_cast<bool>(OpenGroupBook));
     Timer1Timer();
     Timer1->start();
+    typed_.Filled(GroupPanel);
     ShowPanel(GroupScrollBox);
 }
 
@@ -1201,6 +1207,7 @@ void TAlGroupForm::OpenLinePanel(TPortButton* button, int i) {
         trunkRows_.push_back(r);
     }
     AL_SLOffGroupBox->setVisible(!trunkRows_.empty());
+    typed_.Filled(ALPanel);
     ShowPanel(ALScrollBox);
 }
 
@@ -1290,6 +1297,7 @@ void TAlGroupForm::OpenTrunkPanel(TPortButton* button, int t) {
     for (const auto& [box, value] : flags) box->setChecked(value != 0);
     SL_ActivePauseAfter8CheckBox->setChecked(ctx_.GateB() && sl.ActivePauseAfter8);
     SL_ActivePauseAfter8CheckBox->setEnabled(ctx_.GateB());
+    typed_.Filled(SLPanel);
     ShowPanel(SLScrollBox);
 }
 

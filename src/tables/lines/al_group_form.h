@@ -12,6 +12,7 @@
 
 #include "engine/editing.h"
 #include "engine/table_gate.h"
+#include "ui/typed_watch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -211,6 +212,9 @@ public Q_SLOTS:
     void Button3Click();
     void Button7Click();
 
+    // Escape and the close button: asks first when the open panel holds values not stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -262,6 +266,7 @@ private:
     bool callStringTouched_ = false;
     bool interceptTouched_ = false;
     bool built_ = false;
+    TTypedWatch typed_;  // the open panel
 };
 
 }  // namespace stanset
