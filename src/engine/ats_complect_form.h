@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QTableWidget;
 
 namespace stanset {
@@ -14,6 +16,9 @@ struct TDataStream;
 class TATSComplectForm : public QDialog {
     Q_OBJECT
 public:
+    // The composition, which is no table.
+    static constexpr TWindowTables kTables{};
+
     TATSComplectForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // For a window kept between openings: the model and engine of the next showing.

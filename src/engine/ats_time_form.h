@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QCalendarWidget;
 class QDateEdit;
 class QGroupBox;
@@ -22,6 +24,9 @@ struct TDataStream;
 class TATSTimeForm : public QDialog {
     Q_OBJECT
 public:
+    // The exchange's clock, which is no table.
+    static constexpr TWindowTables kTables{};
+
     TATSTimeForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
     ~TATSTimeForm() override;
 

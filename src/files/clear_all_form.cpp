@@ -9,22 +9,14 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "files/clearing.h"
+#include "ui/form_helpers.h"
+#include "ui/qt_interaction.h"
 
 namespace stanset {
 
 namespace {
 
 static_assert(kTableCount == 16);
-
-// The ticks outlive the window: what was unticked stays unticked at the next opening.
-std::array<bool, kTableCount>& Ticks() {
-    static std::array<bool, kTableCount> ticks = [] {
-        std::array<bool, kTableCount> all{};
-        all.fill(true);
-        return all;
-    }();
-    return ticks;
-}
 
 }  // namespace
 
@@ -61,7 +53,6 @@ TClearAllForm::TClearAllForm(TMainClass* engine, std::shared_ptr<TDataStream> da
     for (int t = 0; t < kTableCount; ++t) {
         auto* box = new QCheckBox(QString::fromUtf8(rows[t].caption), content);
         box->setObjectName(rows[t].name);
-        box->setChecked(true);
         column->addWidget(box);
         *rows[t].member = box;
         boxes_[t] = box;
@@ -112,18 +103,13 @@ void TClearAllForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TClearAllForm::hideEvent(QHideEvent* event) {
-    for (int t = 0; t < kTableCount; ++t) Ticks()[t] = boxes_[t]->isChecked();
-    QDialog::hideEvent(event);
-}
-
 void TClearAllForm::FormShow() {
     std::array<bool, kTableCount> available{};
     available.fill(true);
     if (engine_) available = ClearableTables(*engine_);
-    // A disabled box keeps its tick; it clears nothing.
+    // Nothing is cleared unless the person ticks it at this opening.
     for (int t = 0; t < kTableCount; ++t) {
-        boxes_[t]->setChecked(Ticks()[t]);
+        boxes_[t]->setChecked(false);
         boxes_[t]->setEnabled(available[t]);
     }
 }
@@ -138,9 +124,20 @@ void TClearAllForm::Button2Click() {
 
 void TClearAllForm::Button3Click() {
     if (engine_ && data_) {
+        // A ticked box that is disabled clears nothing, so the question leaves it out.
         std::array<bool, kTableCount> ticked{};
-        for (int t = 0; t < kTableCount; ++t) ticked[t] = boxes_[t]->isChecked();
-        ClearTables(*engine_, *data_, ticked);
+        QStringList captions;
+        for (int t = 0; t < kTableCount; ++t) {
+            ticked[t] = boxes_[t]->isChecked();
+            if (ticked[t] && boxes_[t]->isEnabled()) captions << boxes_[t]->text().trimmed();
+        }
+        if (!captions.isEmpty()) {
+            TQtInteraction boxes(this);
+            TUserInteraction& ui = ui_ ? *ui_ : boxes;
+            const QString question = U("Обнулить таблицы: ") + captions.join(", ") + U("? Отменить будет нельзя.");
+            if (!ui.Ask(S(question), "Предупреждение")) return;
+            ClearTables(*engine_, *data_, ticked);
+        }
     }
     accept();
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
@@ -12,15 +14,21 @@ class QScrollArea;
 namespace stanset {
 
 class TMainClass;
+class TUserInteraction;
 struct TDataStream;
 
 class TClearAllForm : public QDialog {
     Q_OBJECT
 public:
+    // None: clearing is how a table not read becomes read again.
+    static constexpr TWindowTables kTables{};
+
     TClearAllForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // For a window kept between openings: the model and engine of the next showing.
     void Attach(TMainClass* engine, std::shared_ptr<TDataStream> data);
+    // Where the window's question goes; null (the default) shows a message box.
+    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
 
     QScrollArea* ScrollBox1 = nullptr;
     QCheckBox* ALCheckBox = nullptr;
@@ -54,11 +62,11 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     TMainClass* engine_ = nullptr;
     std::shared_ptr<TDataStream> data_;
+    TUserInteraction* ui_ = nullptr;
     std::array<QCheckBox*, 16> boxes_{};
 };
 

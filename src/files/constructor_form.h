@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -22,6 +24,9 @@ struct TDataStream;
 class TConstructorForm : public QDialog {
     Q_OBJECT
 public:
+    // None: building a configuration makes every table read.
+    static constexpr TWindowTables kTables{};
+
     TConstructorForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // For a window kept between openings: the model and engine of the next showing.

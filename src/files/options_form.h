@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,6 +20,8 @@ struct TDataStream;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{};
+
     TOptionsForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // For a window kept between openings: the model and engine of the next showing.

@@ -80,7 +80,12 @@ void TBW_extnum_Form::showEvent(QShowEvent* event) {
         for (int j = 0; j < kBWSectionEntries; ++j)
             Grids[static_cast<std::size_t>(s)]->SetText(
                 j, 0, data_->BWBook.Numbers[static_cast<std::size_t>(s * kBWSectionEntries + j)]);
+    typed_.Filled(this);
     QDialog::showEvent(event);
+}
+
+void TBW_extnum_Form::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
 }
 
 void TBW_extnum_Form::Button1Click() {

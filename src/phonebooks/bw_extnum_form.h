@@ -6,7 +6,9 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "phonebooks/bw_books.h"
+#include "ui/typed_watch.h"
 
 class QGroupBox;
 class QPushButton;
@@ -21,6 +23,8 @@ struct TDataStream;
 class TBW_extnum_Form : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabBWBooks}), TableSet({kTabBWBooks})};
+
     TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
@@ -34,6 +38,9 @@ public:
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void Button1Click();
 
+    // Escape and the close button: asks first when a cell differs from the stored book.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -41,6 +48,7 @@ private:
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -63,7 +63,12 @@ void TGlobExternNumForm::showEvent(QShowEvent* event) {
                                        ? data_->NamesList->NameOf(TNameFile(TNameKind::CommonBook), r)
                                        : std::string());
     }
+    typed_.Filled(StringGrid1);
     QDialog::showEvent(event);
+}
+
+void TGlobExternNumForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
 }
 
 void TGlobExternNumForm::SetDataButtonClick() {

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+#include "ui/typed_watch.h"
+
 class QPushButton;
 
 namespace stanset {
@@ -16,6 +19,8 @@ struct TDataStream;
 class TGlobExternNumForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabCommonBook}), TableSet({kTabCommonBook})};
+
     TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
@@ -27,6 +32,9 @@ public:
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void SetDataButtonClick();
 
+    // Escape and the close button: asks first when a cell differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -34,6 +42,7 @@ private:
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

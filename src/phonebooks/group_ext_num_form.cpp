@@ -94,6 +94,11 @@ void TGroupExtNumForm::ShowBook(int book) {
         StringGrid1->SetText(r, 1, held ? record.Numbers[static_cast<std::size_t>(r)] : std::string());
         StringGrid1->SetText(r, 2, held && data_->NamesList ? data_->NamesList->NameOf(comments, r) : std::string());
     }
+    typed_.Filled(StringGrid1);
+}
+
+void TGroupExtNumForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
 }
 
 void TGroupExtNumForm::GroupNumListBoxClick(int item) {

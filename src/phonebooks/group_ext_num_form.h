@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+#include "ui/typed_watch.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -19,6 +22,8 @@ struct TDataStream;
 class TGroupExtNumForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabGroupBooks}), TableSet({kTabGroupBooks})};
+
     TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
@@ -37,6 +42,9 @@ public:
 
     int Book() const { return book_; }
 
+    // Escape and the close button: asks first when a cell differs from the stored book.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -48,6 +56,7 @@ private:
     TUserInteraction* ui_ = nullptr;
     int tag_ = 0;
     int book_ = -1;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -1,5 +1,6 @@
 #include "ui/book_grid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,22 @@ public:
             line->installEventFilter(validator_);
         }
         return editor;
+    }
+
+    // Escape in a cell is the window's cancel: the cell keeps what was typed, and the window
+    // has the key as if the grid had it.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        auto* view = qobject_cast<QWidget*>(parent());
+        if (editor && view && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &again);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:

@@ -372,7 +372,10 @@ void AlGroupFormTest::popupMovesTheClickedLine() {
     QVERIFY(s.data->Lines == expected);
     QCOMPARE(s.data->Groups[from].CallString, (std::array<std::int32_t, 5>{n[0], n[2], 0, 0, 0}));
     QCOMPARE(s.data->Groups[from].CallStringCount, std::uint8_t{3});
-    QCOMPARE(b->Marked(), QColor(0, 0, 0));
+    // The move is stored at once, and the line shows among its new group's members.
+    QCOMPARE(f.PressedGroup(), to);
+    QCOMPARE(b->Marked(), QColor(0, 0, 255));
+    QCOMPARE(Button(f, n[0])->Marked(), QColor(0, 0, 0));
     QCOMPARE(TextColour(f.GroupButtons()[to]), QColor(Qt::black));
     QVERIFY(s.engine->Changed[kTabGroups] && s.engine->Changed[kTabLines]);
     QVERIFY(s.engine->Groups.Bytes != groupRaw);

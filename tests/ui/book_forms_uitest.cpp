@@ -16,6 +16,7 @@
 #include "phonebooks/bw_extnum_form.h"
 #include "phonebooks/glob_extern_num_form.h"
 #include "phonebooks/group_ext_num_form.h"
+#include "support/book_typing.h"
 #include "support/sample_config.h"
 #include "ui/book_grid.h"
 #include "ui/form_helpers.h"
@@ -23,6 +24,7 @@
 using namespace stanset;
 using stanset::testing::RecordingUI;
 using stanset::testing::SampleConfig;
+using stanset::testing::TypeInto;
 
 namespace {
 
@@ -37,17 +39,6 @@ struct Window {
     Form form;
     RecordingUI ui;
 };
-
-// Opens a cell's editor and types into it key by key, as a person does.
-QLineEdit* TypeInto(TBookGrid* grid, int row, int column, const QString& keys) {
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
-    if (!editor) return nullptr;
-    editor->selectAll();
-    QTest::keyClicks(editor, keys);
-    return editor;
-}
 
 std::vector<std::uint8_t> Raw(const TRawImage& image) {
     std::vector<std::uint8_t> out;

@@ -68,6 +68,10 @@ private slots:
 void PrgNumFormTest::rowsAndNames() {
     SampleConfig s;
     QVERIFY(s.loaded);
+    // The group column is each line's own group.
+    const std::string& model = s.engine->Identity.Model;
+    s.data->Lines[static_cast<std::size_t>(NumberToLineIndex("205", model) - 1)].GroupIndex = 7;
+    s.data->Lines[static_cast<std::size_t>(NumberToLineIndex("203", model) - 1)].GroupIndex = -1;
     Window w(s);
     TPrgNumForm& f = w.form;
     QCOMPARE(f.windowTitle(), U("Установка программных номеров"));
@@ -81,6 +85,8 @@ void PrgNumFormTest::rowsAndNames() {
     const int row = w.RowOf("205");
     QVERIFY(row >= 0);
     QCOMPARE(w.Cell(row, 2), QString("123"));
+    QCOMPARE(w.Cell(row, 1), QString("17"));
+    QCOMPARE(w.Cell(w.RowOf("203"), 1), QString());
     QVERIFY(!(grid->item(row, 0)->flags() & Qt::ItemIsEditable));
     QVERIFY(!(grid->item(row, 1)->flags() & Qt::ItemIsEditable));
     QCOMPARE(w.RowOf("204"), -1);  // a trunk

@@ -78,6 +78,7 @@ private slots:
     void constructorSecondUnitAndModelSwitch();
     void constructorForgetsBoardsOfAnotherModel();
     void clearingSkipsWhatTheFirmwareLacks();
+    void clearingAsksFirst();
     void compositionAfterRead();
     void clockWithoutLink();
     void screenshots();
@@ -270,8 +271,10 @@ void SmallFormsTest::clearingSkipsWhatTheFirmwareLacks() {
     LineEngine e;
     e.engine->Identity.Model = "KVT700-1";
     e.engine->Identity.Version = "24,3";
+    e.ui.Answer = true;
     {
         TClearAllForm form(e.engine.get(), e.data);
+        form.SetInteraction(&e.ui);
         form.show();
         form.Button1Click();
         QVERIFY(!form.BW_ExtNumCheckBox->isEnabled());
@@ -287,15 +290,53 @@ void SmallFormsTest::clearingSkipsWhatTheFirmwareLacks() {
     std::array<bool, kTableCount> expected{};
     expected[kTabLines] = expected[kTabFlash] = true;
     QCOMPARE(e.engine->Changed, expected);
+    // The question names what is cleared, not the disabled box.
+    QCOMPARE(e.ui.Questions,
+             std::vector<std::string>{"Обнулить таблицы: Установки АЛ, Flash установки? Отменить будет нельзя."});
 
-    // The ticks are still there at the next opening.
+    // The next opening starts with nothing ticked again.
     TClearAllForm again(e.engine.get(), e.data);
     again.show();
-    QVERIFY(again.ALCheckBox->isChecked());
-    QVERIFY(!again.SLCheckBox->isChecked());
-    QVERIFY(again.BW_ExtNumCheckBox->isChecked());
-    again.Button1Click();  // leave the run's ticks as they start
+    for (QCheckBox* box : again.Boxes()) QVERIFY(!box->isChecked());
     again.close();
+}
+
+void SmallFormsTest::clearingAsksFirst() {
+    LineEngine e;
+    e.engine->Identity.Model = "KVT700-1";
+    e.engine->Identity.Version = "24,7";
+    e.engine->Lines.Bytes[0] = 0x55;
+    e.engine->NotRead[kTabGroups] = true;
+    TClearAllForm form(e.engine.get(), e.data);
+    form.SetInteraction(&e.ui);
+    form.show();
+    for (QCheckBox* box : form.Boxes()) QVERIFY(!box->isChecked());
+    // Nothing ticked: nothing to ask, nothing cleared.
+    form.Button3->click();
+    QVERIFY(e.ui.Questions.empty() && !form.isVisible());
+    QCOMPARE(e.engine->Changed, (std::array<bool, kTableCount>{}));
+
+    form.show();
+    form.ALCheckBox->setChecked(true);
+    form.GroupCheckBox->setChecked(true);
+    e.ui.Answer = false;
+    form.Button3->click();
+    QCOMPARE(e.ui.Questions,
+             std::vector<std::string>{"Обнулить таблицы: Установки АЛ, Установки групп? Отменить будет нельзя."});
+    // Cancel: the panel stays with its ticks and nothing is cleared.
+    QVERIFY(form.isVisible() && form.ALCheckBox->isChecked());
+    QCOMPARE(int(e.engine->Lines.Bytes[0]), 0x55);
+    QCOMPARE(e.engine->Changed, (std::array<bool, kTableCount>{}));
+    QVERIFY(e.engine->NotRead[kTabGroups]);
+
+    e.ui.Answer = true;
+    form.Button3->click();
+    QVERIFY(!form.isVisible());
+    std::array<bool, kTableCount> cleared{};
+    cleared[kTabLines] = cleared[kTabGroups] = true;
+    QCOMPARE(e.engine->Changed, cleared);
+    QCOMPARE(int(e.engine->Lines.Bytes[0]), 0);
+    QVERIFY(!e.engine->NotRead[kTabGroups]);
 }
 
 void SmallFormsTest::compositionAfterRead() {

@@ -96,6 +96,11 @@ void TAllSysForm::Button2Click() {
     }
     adjustSize();
     setMaximumSize(width() + 1, height() + 1);
+    typed_.Filled(this);
+}
+
+void TAllSysForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
 }
 
 void TAllSysForm::Button1Click() {

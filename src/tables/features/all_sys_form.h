@@ -5,7 +5,9 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/features/all_sys.h"
+#include "ui/typed_watch.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -22,6 +24,8 @@ struct TDataStream;
 class TAllSysForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabAllSys}), TableSet({kTabAllSys})};
+
     TAllSysForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
@@ -41,6 +45,9 @@ public:
     // Stores the controls through the core's rules, encodes and closes.
     void Button1Click();
 
+    // Escape and the close button: asks first when a value differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -49,6 +56,7 @@ private:
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;
     TAllSys shown_;  // what the controls were filled from
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

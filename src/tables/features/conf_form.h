@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QAction;
 class QGroupBox;
 class QLineEdit;
@@ -21,6 +23,9 @@ struct TDataStream;
 class TConfForm : public QDialog {
     Q_OBJECT
 public:
+    // A member is shown with its program number.
+    static constexpr TWindowTables kTables{TableSet({kTabQuickConf, kTabProgNumbers}), TableSet({kTabQuickConf})};
+
     TConfForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/features/intercoms.h"
 
 class QCheckBox;
@@ -23,6 +24,11 @@ struct TDataStream;
 class TDomofonForm : public QDialog {
     Q_OBJECT
 public:
+    // The ports offered leave out those of loudspeaker channels and show program numbers;
+    // closing decodes the attached ports again from all three tables.
+    static constexpr TWindowTables kTables{TableSet({kTabIntercoms, kTabGGS, kTabProgNumbers}),
+                                           TableSet({kTabIntercoms})};
+
     TDomofonForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/features/loudspeakers.h"
 
 class QCheckBox;
@@ -23,6 +24,10 @@ struct TDataStream;
 class TGGSForm : public QDialog {
     Q_OBJECT
 public:
+    // The ports offered leave out those of intercoms and show program numbers; closing decodes
+    // the attached ports again from all three tables.
+    static constexpr TWindowTables kTables{TableSet({kTabGGS, kTabIntercoms, kTabProgNumbers}), TableSet({kTabGGS})};
+
     TGGSForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

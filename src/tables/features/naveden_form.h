@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/features/directions.h"
 
 class QComboBox;
@@ -22,6 +23,9 @@ struct TDataStream;
 class TNavedenForm : public QDialog {
     Q_OBJECT
 public:
+    // A line in a table is shown with its program number.
+    static constexpr TWindowTables kTables{TableSet({kTabDirections, kTabProgNumbers}), TableSet({kTabDirections})};
+
     TNavedenForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

@@ -64,7 +64,8 @@ TNewRedirectForm::TNewRedirectForm(TMainClass* engine, std::shared_ptr<TDataStre
         if (AdvEdit->isVisible() && IndexOf(row, column) != editIndex_) CloseEdit(true);
     });
     connect(HelpButton, &QPushButton::clicked, this, &TNewRedirectForm::HelpButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The button is a deliberate cancel; Escape and the close button ask first.
+    connect(CancelButton, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(OKButton, &QPushButton::clicked, this, &TNewRedirectForm::OKButtonClick);
 }
 
@@ -97,6 +98,7 @@ void TNewRedirectForm::showEvent(QShowEvent* event) {
                               StringGrid1->horizontalHeader()->sizeHint().height() + grid.Rows * kRowHeight + frame);
     adjustSize();
     if (grid.Cells() > 0) StringGrid1->setCurrentCell(0, 0);
+    typed_.Filled(StringGrid1);
     QDialog::showEvent(event);
     StringGrid1->setFocus();
 }
@@ -186,6 +188,11 @@ bool TNewRedirectForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TNewRedirectForm::reject() {
+    const bool typing = AdvEdit->isVisible() && !AdvEdit->text().isEmpty();
+    if (!KeepsTyped(this, ui_, typing || typed_.Typed())) QDialog::reject();
 }
 
 void TNewRedirectForm::done(int result) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/table_gate.h"
+#include "ui/typed_watch.h"
+
 class QPushButton;
 class QTableWidget;
 
@@ -29,6 +32,9 @@ public:
 class TNewRedirectForm : public QDialog {
     Q_OBJECT
 public:
+    // A target is shown with its program number.
+    static constexpr TWindowTables kTables{TableSet({kTabRedirects, kTabProgNumbers}), TableSet({kTabRedirects})};
+
     TNewRedirectForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
@@ -53,6 +59,9 @@ public:
     // The line index of a data cell, -1 outside the matrix.
     int IndexOf(int row, int column) const;
 
+    // Escape and the close button: asks first when a value differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -70,6 +79,7 @@ private:
     int columns_ = 0;
     int editIndex_ = -1;
     std::vector<std::optional<std::string>> edited_;  // by line index; untouched cells empty
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -114,13 +114,16 @@ void TPrgNumForm::FormShow() {
             if (!p || (p->Kind != kPortLine && p->Kind != kPortSTA)) continue;
             TProgramNumberRow row;
             row.Number = std::to_string(p->Number);
-            const int group = p->Line.GroupIndex;
-            row.Group = group >= 0 ? std::to_string(group + 10) : std::string();
             row.ProgramNumber = p->Line.ProgramNumber;
             int line = -1;
             try {
                 line = NumberToLineIndex(row.Number, model) - 1;
             } catch (const EConvertError&) {
+            }
+            // The group is the line's own, not the port list's copy, which no decoder fills.
+            if (line >= 0 && line < static_cast<int>(data_->Lines.size())) {
+                const int group = data_->Lines[static_cast<std::size_t>(line)].GroupIndex;
+                if (group >= 0) row.Group = std::to_string(group + 10);
             }
             if (line >= 0 && data_->NamesList) row.Name = data_->NamesList->NameOf(TNameFile(TNameKind::Ports), line);
             rows_.push_back(std::move(row));

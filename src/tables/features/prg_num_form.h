@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/table_gate.h"
 #include "tables/features/program_numbers.h"
 
 class QLineEdit;
@@ -22,6 +23,9 @@ struct TDataStream;
 class TPrgNumForm : public QDialog {
     Q_OBJECT
 public:
+    // The group column comes from the lines.
+    static constexpr TWindowTables kTables{TableSet({kTabLines, kTabProgNumbers}), TableSet({kTabProgNumbers})};
+
     TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

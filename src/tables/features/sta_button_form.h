@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/table_gate.h"
+
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -22,6 +24,9 @@ struct TDataStream;
 class TStaButtonForm : public QDialog {
     Q_OBJECT
 public:
+    // A system phone is offered with its program number.
+    static constexpr TWindowTables kTables{TableSet({kTabSTAKeys, kTabProgNumbers}), TableSet({kTabSTAKeys})};
+
     TStaButtonForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

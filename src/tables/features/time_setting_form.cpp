@@ -95,7 +95,8 @@ TTimeSettingForm::TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStre
     connect(Button6, &QPushButton::clicked, this, [this] { StepSelected(-1); });
     connect(Button5, &QPushButton::clicked, this, [this] { StepSelected(+1); });
     connect(HelpButton, &QPushButton::clicked, this, &TTimeSettingForm::HelpButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The button is a deliberate cancel; Escape and the close button ask first.
+    connect(CancelButton, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(OKButton, &QPushButton::clicked, this, &TTimeSettingForm::OKButtonClick);
     connect(Button3, &QPushButton::clicked, this, &TTimeSettingForm::Button3Click);
 }
@@ -133,6 +134,11 @@ void TTimeSettingForm::Button3Click() {
     }
     filling_ = false;
     if (StringGrid1->rowCount() > 0) StringGrid1->selectRow(0);
+    typed_.Filled(StringGrid1);
+}
+
+void TTimeSettingForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
 }
 
 void TTimeSettingForm::ShowRow(int row) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/table_gate.h"
 #include "tables/features/time_settings.h"
+#include "ui/typed_watch.h"
 
 class QGroupBox;
 class QPushButton;
@@ -24,6 +26,8 @@ struct TDataStream;
 class TTimeSettingForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabTimeSettings}), TableSet({kTabTimeSettings})};
+
     TTimeSettingForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
@@ -51,6 +55,9 @@ public:
     void OKButtonClick();
     void HelpButtonClick();
 
+    // Escape and the close button: asks first when a value differs from what is stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +75,7 @@ private:
     TTimeSettings staged_;     // the values behind the cells
     std::vector<int> rows_;    // parameter of each row
     bool filling_ = false;
+    TTypedWatch typed_;
 };
 
 }  // namespace stanset

@@ -24,6 +24,7 @@
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
+#include "phonebooks/group_ext_num_form.h"
 #include "tables/lines/groups_edit.h"
 #include "tables/lines/subscriber_lines_edit.h"
 #include "tables/lines/trunk_lines_edit.h"
@@ -629,6 +630,10 @@ void TAlGroupForm::BuildTrunkPanel() {
 
 // ---- showing and closing ----
 
+void TAlGroupForm::reject() {
+    if (!KeepsTyped(this, ui_, typed_.Typed())) QDialog::reject();
+}
+
 void TAlGroupForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
@@ -779,6 +784,7 @@ void TAlGroupForm::ShowPanel(QScrollArea* panel) {
 void TAlGroupForm::HidePanels() {
     GR_AddToGroupCallComboBoxExit();
     Timer1->stop();
+    typed_.Forget();
     pages_->setCurrentWidget(MainPage);
     panelGroup_ = panelLine_ = panelTrunk_ = -1;
     panelButton_ = nullptr;
@@ -848,7 +854,9 @@ void TAlGroupForm::IncludeLineInGroup(TPortButton* button, int group) {
         ShowRefusal(*refused);
         return;
     }
-    RecolourLines();
+    // The move is stored at once; the line is shown among its new group's members.
+    PressGroup(group);
+    ShowGroupMembers(group);
     RecolourGroups();
 }
 
@@ -950,6 +958,7 @@ void TAlGroupForm::OpenGroupPanel(int g) {
     GR_GroupExtNumButton->setEnabled(static_cast<bool>(OpenGroupBook));
     Timer1Timer();
     Timer1->start();
+    typed_.Filled(GroupPanel);
     ShowPanel(GroupScrollBox);
 }
 
@@ -1061,7 +1070,16 @@ void TAlGroupForm::DeleteGroupClick() {
 }
 
 void TAlGroupForm::GR_GroupExtNumButtonClick() {
-    if (OpenGroupBook && panelGroup_ >= 0) OpenGroupBook(panelGroup_);
+    if (!OpenGroupBook || panelGroup_ < 0) return;
+    // The book is a table of its own, which this window does not need.
+    if (engine_) {
+        const std::string refused = NotReadRefusal(*engine_, TGroupExtNumForm::kTables);
+        if (!refused.empty()) {
+            ShowRefusal({refused, "Предупреждение"});
+            return;
+        }
+    }
+    OpenGroupBook(panelGroup_);
 }
 
 void TAlGroupForm::Button4Click() {
@@ -1189,6 +1207,7 @@ void TAlGroupForm::OpenLinePanel(TPortButton* button, int i) {
         trunkRows_.push_back(r);
     }
     AL_SLOffGroupBox->setVisible(!trunkRows_.empty());
+    typed_.Filled(ALPanel);
     ShowPanel(ALScrollBox);
 }
 
@@ -1278,6 +1297,7 @@ void TAlGroupForm::OpenTrunkPanel(TPortButton* button, int t) {
     for (const auto& [box, value] : flags) box->setChecked(value != 0);
     SL_ActivePauseAfter8CheckBox->setChecked(ctx_.GateB() && sl.ActivePauseAfter8);
     SL_ActivePauseAfter8CheckBox->setEnabled(ctx_.GateB());
+    typed_.Filled(SLPanel);
     ShowPanel(SLScrollBox);
 }
 

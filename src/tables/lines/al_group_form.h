@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/table_gate.h"
+#include "ui/typed_watch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +56,12 @@ protected:
 class TAlGroupForm : public QDialog {
     Q_OBJECT
 public:
+    // The port area shows intercom and loudspeaker ports and program numbers; the panels store
+    // lines, groups and trunks.
+    static constexpr TWindowTables kTables{
+        TableSet({kTabLines, kTabTrunks, kTabGroups, kTabIntercoms, kTabGGS, kTabProgNumbers}),
+        TableSet({kTabLines, kTabTrunks, kTabGroups})};
+
     TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
     ~TAlGroupForm() override;
 
@@ -204,6 +212,9 @@ public Q_SLOTS:
     void Button3Click();
     void Button7Click();
 
+    // Escape and the close button: asks first when the open panel holds values not stored.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -255,6 +266,7 @@ private:
     bool callStringTouched_ = false;
     bool interceptTouched_ = false;
     bool built_ = false;
+    TTypedWatch typed_;  // the open panel
 };
 
 }  // namespace stanset

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/table_gate.h"
 #include "tables/lines/trunk_lines.h"
 
 class QComboBox;
@@ -28,6 +29,8 @@ struct TDataStream;
 class TAllSLForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr TWindowTables kTables{TableSet({kTabTrunks}), TableSet({kTabTrunks})};
+
     TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.

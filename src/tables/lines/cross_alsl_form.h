@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "engine/table_gate.h"
 #include "tables/lines/cross_connect.h"
 
 class QGroupBox;
@@ -21,6 +22,11 @@ struct TDataStream;
 class TCrossALSLForm : public QDialog {
     Q_OBJECT
 public:
+    // Crossing two lines moves their settings, their group-call entries and their program numbers.
+    static constexpr TWindowTables kTables{
+        TableSet({kTabLines, kTabTrunks, kTabGroups, kTabProgNumbers}),
+        TableSet({kTabLines, kTabTrunks, kTabGroups, kTabProgNumbers})};
+
     TCrossALSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
