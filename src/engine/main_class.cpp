@@ -352,7 +352,7 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
     // An exchange of several units has its tables read unit by unit elsewhere.
     if (Identity.UnitCount != 1) return true;
     std::array<bool, kTableCount> done{}, notRead{};
-    bool stopped = false, complete = true;
+    bool stopped = false, complete = true, untold = false;
     int position = 0;
     for (const TReadStep& step : kReadSteps) {
         if (data.*step.selected && step.condition(*this)) {
@@ -360,7 +360,8 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
             Changed[step.table] = false;
             NotSaved[step.table] = false;
             int r = kInterrupted;
-            if (!stopped) {
+            const bool attempted = !stopped;
+            if (attempted) {
                 TImageBackup backup(*this, step.table);
                 try {
                     r = step.read(*this);
@@ -371,11 +372,13 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
                 stopped = Link.Dead || Link.Stopped;
                 if (r < 0 && r != kNoBlocks) backup.Restore();
                 if (r == kTimeOut && !stopped) ui.Message(step.timeoutMessage, "Ошибка");
+                // A refused preamble has no message of its own; the summary names the table.
+                untold = untold || (r < 0 && r != kNoBlocks && r != kTimeOut && !stopped);
             }
-            Outcomes[step.table] = r == kNoBlocks ? TTableOutcome::Absent
-                                   : r == kInterrupted && !Link.Stopped ? TTableOutcome::NotRun
-                                   : r < 0 ? TTableOutcome::Failed
-                                           : TTableOutcome::Done;
+            Outcomes[step.table] = !attempted      ? TTableOutcome::NotRun
+                                   : r == kNoBlocks ? TTableOutcome::Absent
+                                   : r < 0          ? TTableOutcome::Failed
+                                                    : TTableOutcome::Done;
             if (r >= 0) {
                 NotRead[step.table] = false;
                 done[step.table] = true;
@@ -390,10 +393,10 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
         }
         ui.Progress(++position, steps);
     }
-    if (stopped)
-        ui.Message(OperationSummary(Link.Dead ? kLineDead : "Чтение прервано.", "Прочитаны: ", done,
-                                    "Не прочитаны: ", notRead),
-                   "Ошибка");
+    if (stopped || untold) {
+        const char* cause = Link.Dead ? kLineDead : Link.Stopped ? "Чтение прервано." : "Не все таблицы прочитаны из АТС.";
+        ui.Message(OperationSummary(cause, "Прочитаны: ", done, "Не прочитаны: ", notRead), "Ошибка");
+    }
     return complete;
 }
 

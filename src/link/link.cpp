@@ -56,6 +56,8 @@ int TLink::CheckLink() {
             return 1;
         }
     }
+    // Eleven passes without an echo are as dead as it gets: the next table need not try again.
+    Dead = true;
     return kNoLink;
 }
 

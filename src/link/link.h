@@ -162,8 +162,9 @@ public:
     std::uint8_t LinkKey = 0;
 
     // Set once two attempts in a row got no answer at all and a link-check pass then failed
-    // too: every block transaction gives up at once (kNoLink) instead of spending its
-    // attempts on a line that is gone. A link check that passes clears it.
+    // too, or a whole link check failed: every block transaction gives up at once (kNoLink)
+    // instead of spending its attempts on a line that is gone. A link check that passes
+    // clears it.
     bool Dead = false;
     // Asked before each block read; true stops the read there (kInterrupted) and sets Stopped.
     std::function<bool()> Interrupted;

@@ -547,6 +547,24 @@ TEST_F(FaultMatrix, WriteWithTheLinkDyingInTheMiddle) {
     EXPECT_TRUE(s_.engine->Changed[kTabTrunks]);
 }
 
+// The exchange goes silent right after the last block of the lines: the link check before
+// the next table fails, and the read stops there instead of trying again for every table.
+TEST_F(FaultMatrix, ReadWithTheLinkDyingBetweenTables) {
+    const Table& lines = TableOf(kTabLines);
+    const Table& groups = TableOf(kTabGroups);
+    const Table& trunks = TableOf(kTabTrunks);
+    Select({&lines, &groups, &trunks});
+    ASSERT_EQ(s_.ReadAll(), 1);
+    Aim(lines, {.deadAfter = Blocks(lines)}, 0);
+    Rearm();
+    EXPECT_EQ(s_.ReadAll(), 0);
+    ASSERT_EQ(s_.ui.Messages.size(), 1u);
+    EXPECT_EQ(s_.ui.Messages[0].first, "Нет связи с АТС: станция перестала отвечать.\nПрочитаны: Установки АЛ."
+                                       "\nНе прочитаны: Установка СЛ, Установки групп.");
+    EXPECT_EQ(s_.engine->Outcomes[kTabGroups], TTableOutcome::Failed);
+    EXPECT_EQ(s_.engine->Outcomes[kTabTrunks], TTableOutcome::NotRun);
+}
+
 // "Прервать": a read stops before its next block and a write before its next table; what
 // was not finished is not read, or stays ticked for writing.
 TEST_F(FaultMatrix, InterruptedReadAndWriteLeaveTheRestUndone) {

@@ -224,6 +224,12 @@ TEST(KeyTablesSim, TimeOutRefusedPreambleAndRefusedWrite) {
     EXPECT_EQ(ReadKeyTables(*sim.engine), -4);
     EXPECT_EQ(sim.engine->STAKeys.Bytes, before);  // nothing was cleared
     EXPECT_EQ(WriteKeyTables(*sim.engine, sim.ui), -4);
+    // Read-all has no message of the table's own for it: its summary names the table.
+    EXPECT_EQ(sim.ReadAll(), 0);
+    EXPECT_EQ(sim.ui.Messages, (decltype(sim.ui.Messages){
+                                   {"Не все таблицы прочитаны из АТС.\nНе прочитаны: Таблицы кнопок СТА.", "Ошибка"}}));
+    EXPECT_TRUE(sim.engine->NotRead[kTabSTAKeys]);
+    EXPECT_EQ(sim.engine->STAKeys.Bytes, before);
 
     sim.exchange->SetFaults({.badSum = -1});
     EXPECT_EQ(ReadKeyTables(*sim.engine), -5);
