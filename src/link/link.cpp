@@ -40,23 +40,39 @@ bool TLink::MustStop() {
 }
 
 int TLink::CheckLinkOnce() {
+    bool silent = false;
+    return LinkPass(silent);
+}
+
+int TLink::LinkPass(bool& silent) {
+    silent = false;
     for (int probe = 0; probe < 5; ++probe) {
         line_.PurgeInput();
         line_.WriteByte(0x00);
-        if (line_.ReadByteWithin(kEchoTimeout) != 0x00) return kNoLink;
+        const int echo = line_.ReadByteWithin(kEchoTimeout);
+        if (echo != 0x00) {
+            silent = echo < 0;
+            return kNoLink;
+        }
     }
     return 1;
 }
 
 int TLink::CheckLink() {
+    int silentRun = 0;
     for (int pass = 0; pass < kLinkPasses; ++pass) {
         if (pass > 0) line_.Pause(kPassPause);
-        if (CheckLinkOnce() == 1) {
+        bool silent = false;
+        if (LinkPass(silent) == 1) {
             Dead = false;
             return 1;
         }
+        // Two passes without a byte and a third that fails as well: the line is gone, and
+        // eight more passes would only keep the person waiting. A wrong echo is a line that
+        // lives, and gets every pass.
+        silentRun = silent ? silentRun + 1 : 0;
+        if (silentRun == 3) break;
     }
-    // Eleven passes without an echo are as dead as it gets: the next table need not try again.
     Dead = true;
     return kNoLink;
 }

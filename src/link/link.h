@@ -180,6 +180,8 @@ private:
     bool ReadByte(std::uint8_t& b);
     void WriteWire(std::uint8_t plain, unsigned& sum);
     bool AwaitAck();
+    // One pass of five probes; silent tells whether the pass failed for want of any byte.
+    int LinkPass(bool& silent);
     // After an attempt that got no byte back: true when the line is found dead.
     bool SilentAttempt(int& silentRun);
     // True when a block transaction must not start: the line is dead or the person stopped.

@@ -15,12 +15,21 @@ namespace {
 
 using testing::FakeLine;
 
-TEST(LinkCheck, DeadLineFailsAfterElevenPassesWithPauses) {
-    FakeLine line;
-    TLink link(line);
+// A silent line is given up after three passes; a line that answers wrongly gets all
+// eleven, with their pauses.
+TEST(LinkCheck, SilenceEndsAfterThreePassesAWrongEchoAfterEleven) {
+    FakeLine silent;
+    TLink link(silent);
     EXPECT_EQ(link.CheckLink(), kNoLink);
-    EXPECT_EQ(line.Written, std::vector<std::uint8_t>(11, 0x00));  // each pass stops at its first probe
-    EXPECT_GE(line.NowMs, 10u * 300u);
+    EXPECT_TRUE(link.Dead);
+    EXPECT_EQ(silent.Written, std::vector<std::uint8_t>(3, 0x00));  // each pass stops at its first probe
+
+    FakeLine noisy;
+    noisy.OnWrite = [](FakeLine& l, std::uint8_t) { l.Pending.push_back(0x01); };
+    TLink wrong(noisy);
+    EXPECT_EQ(wrong.CheckLink(), kNoLink);
+    EXPECT_EQ(noisy.Written, std::vector<std::uint8_t>(11, 0x00));
+    EXPECT_GE(noisy.NowMs, 10u * 300u);
 }
 
 TEST(LinkCheck, WrongEchoFailsThePassAtOnceAndALaterPassSucceeds) {
