@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
 
+#include "engine/exchange_snapshot.h"
 #include "engine/status.h"
 #include "engine/table_gate.h"
 #include "engine/tables.h"
@@ -23,6 +25,14 @@ constexpr const char* kOpenFailedExisting =
     "Исключение! Непонятная ошибка при открытии СОМ-порта. Проверьте номер СОМ-порта.";
 constexpr const char* kOpenFailedCreated =
     "Исключение! Непонятная ошибка при открытии СОМ-порта.  Проверьте номер СОМ-порта. (1)";
+
+// Tells nothing and answers no: for steps whose failure the caller sums up itself.
+struct TQuietInteraction : TUserInteraction {
+    void Message(const std::string&, const std::string&) override {}
+    bool Ask(const std::string&, const std::string&) override { return false; }
+    void Progress(int, int) override {}
+    void OpenClockWindow(TMainClass&) override {}
+};
 
 std::string CurrentDir() {
     std::error_code ec;
@@ -125,12 +135,7 @@ void TMainClass::Restore(const SavedIdentity& saved, TDataStream& data) {
     Reply = saved.reply;
     Identity = saved.identity;
     Link.LinkKey = saved.identity.LinkKey;
-    struct NoQuestions : TUserInteraction {
-        void Message(const std::string&, const std::string&) override {}
-        bool Ask(const std::string&, const std::string&) override { return false; }
-        void Progress(int, int) override {}
-        void OpenClockWindow(TMainClass&) override {}
-    } quiet;
+    TQuietInteraction quiet;
     DecodeStatus(*this, data, false, false, quiet);
 }
 
@@ -226,39 +231,8 @@ int TMainClass::ReadAllSteps(TUserInteraction& ui, TDataStream& data) {
     DecodeStatus(*this, data, true, true, ui);
 
     VersionFlags = std::make_shared<TTableVerRWFlags>(MakeTableVerRWFlags(Identity.Model, Identity.Version));
-    const bool kvt = Identity.Model.find("KVT") != std::string::npos;
-
-    if (VersionFlags->HasQuickConf && kvt) {
-        ConfParams.fill(0);
-        TRawImage params(1, static_cast<int>(ConfParams.size()));
-        const int r = Link.ReadTable(rows::ConfParams, params, 1);
-        if (r == kTimeOut) {
-            ui.Message("Не могу прочитать таблицу параметров конференций. Выход по time-out.", "Ошибка");
-            return abandon(kNoLink);
-        }
-        if (r < 0) return abandon(kNoLink);
-        std::copy_n(params.Bytes.begin(), ConfParams.size(), ConfParams.begin());
-    }
-
-    if (!VersionFlags->HasTimeDefaults) return abandon(-2);
-
-    const int defaults = ReadTimeDefaults(*this, ui);
-    if (Link.Dead) return abandon(kNoLink);
-    if (defaults == kTimeOut) {
-        ui.Message("Не могу прочитать таблицу умолчаний врем. установок. Выход по time-out.", "Ошибка");
-        return abandon(kNoLink);
-    }
+    if (const int header = ReadHeaderBlocks(ui); header != 1) return abandon(header);
     DecodeTimeDefaults(*this, data);
-
-    const int boards = ReadComposition();
-    if (Link.Dead) return abandon(kNoLink);
-    if (boards == kTimeOut) {
-        ui.Message("Не могу прочитать таблицу состава АТС. Выход по time-out.", "Ошибка");
-        return abandon(kNoLink);
-    }
-    // Without the boards the ports cannot be built; going on would describe the exchange
-    // with the composition of the one read before.
-    if (boards < 0) return abandon(kNoLink);
     DecodeComposition(Identity.Model, Composition, data);
     BuildPortList(Identity.Model, data);
 
@@ -266,6 +240,41 @@ int TMainClass::ReadAllSteps(TUserInteraction& ui, TDataStream& data) {
     // From here the person may stop the read; a table it did not finish is not read.
     Link.Interrupted = [&ui] { return ui.Interrupted(); };
     return ReadTables(ui, data) ? 1 : 0;
+}
+
+int TMainClass::ReadHeaderBlocks(TUserInteraction& ui) {
+    const bool kvt = Identity.Model.find("KVT") != std::string::npos;
+    if (VersionFlags->HasQuickConf && kvt) {
+        ConfParams.fill(0);
+        TRawImage params(1, static_cast<int>(ConfParams.size()));
+        const int r = Link.ReadTable(rows::ConfParams, params, 1);
+        if (r == kTimeOut) {
+            ui.Message("Не могу прочитать таблицу параметров конференций. Выход по time-out.", "Ошибка");
+            return kNoLink;
+        }
+        if (r < 0) return kNoLink;
+        std::copy_n(params.Bytes.begin(), ConfParams.size(), ConfParams.begin());
+    }
+
+    if (!VersionFlags->HasTimeDefaults) return -2;
+
+    const int defaults = ReadTimeDefaults(*this, ui);
+    if (Link.Dead) return kNoLink;
+    if (defaults == kTimeOut) {
+        ui.Message("Не могу прочитать таблицу умолчаний врем. установок. Выход по time-out.", "Ошибка");
+        return kNoLink;
+    }
+
+    const int boards = ReadComposition();
+    if (Link.Dead) return kNoLink;
+    if (boards == kTimeOut) {
+        ui.Message("Не могу прочитать таблицу состава АТС. Выход по time-out.", "Ошибка");
+        return kNoLink;
+    }
+    // Without the boards the ports cannot be built; going on would describe the exchange
+    // with the composition of the one read before.
+    if (boards < 0) return kNoLink;
+    return 1;
 }
 
 int TMainClass::ReadComposition() {
@@ -401,12 +410,25 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
 }
 
 int TMainClass::WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data) {
+    return WriteAll(ui, std::move(data), TWriteOptions{});
+}
+
+int TMainClass::WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data, const TWriteOptions& options) {
     const TLinkSession session(Link);
+    LastWriteRead.reset();
     try {
-        return WriteTables(ui, *data);
+        return WriteTables(ui, *data, options);
     } catch (const ECommError&) {
         return kNoLink;
     }
+}
+
+void DecodeTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& tables) {
+    DecodeTimeDefaults(e, d);
+    DecodeComposition(e.Identity.Model, e.Composition, d);
+    BuildPortList(e.Identity.Model, d);
+    for (const TReadStep& step : kReadSteps)
+        if (tables[step.table]) step.decode(e, d);
 }
 
 namespace {
@@ -457,8 +479,50 @@ const TWriteStep kWriteSteps[] = {
 
 }  // namespace
 
-int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
+bool TMainClass::ReadBeforeWrite(const std::array<bool, kTableCount>& sending, TExchangeSnapshot& read,
+                                 std::array<bool, kTableCount>& unread) {
+    // Read in place, and what is to be written put back after each block of reading.
+    const auto confParams = ConfParams;
+    const TRawImage timeDefaults = TimeDefaults;
+    const TCompositionImage composition = Composition;
+    TQuietInteraction quiet;
+    bool complete = ReadHeaderBlocks(quiet) == 1;
+    read.Reply = Reply;
+    read.Identity = Identity;
+    read.TimeDefaults = TimeDefaults;
+    read.Composition = Composition;
+    read.ConfParams = ConfParams;
+    const std::time_t now = std::time(nullptr);
+    for (const TReadStep& step : kReadSteps) {
+        if (!sending[step.table] || !step.condition(*this)) continue;
+        if (!complete) {
+            unread[step.table] = true;
+            continue;
+        }
+        TImageBackup toWrite(*this, step.table);
+        int r = kNoLink;
+        try {
+            r = step.read(*this);
+        } catch (const ECommError&) {
+            Link.Dead = true;
+        }
+        if (r >= 0) {
+            read.Tables[step.table] = TakeTable(*this, step.table, now);
+        } else if (r != kNoBlocks) {
+            unread[step.table] = true;
+            complete = false;
+        }
+        toWrite.Restore();
+    }
+    ConfParams = confParams;
+    TimeDefaults = timeDefaults;
+    Composition = composition;
+    return complete;
+}
+
+int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data, const TWriteOptions& options) {
     Outcomes.fill(TTableOutcome::NotRun);
+    BlocksSent = BlocksKept = Link.BlocksSent = Link.BlocksKept = 0;
     VersionFlags = std::make_shared<TTableVerRWFlags>(MakeTableVerRWFlags(Identity.Model, Identity.Version));
     constexpr int steps = static_cast<int>(std::size(kWriteSteps));
     ui.Progress(0, steps);
@@ -473,6 +537,33 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
             Identity = identity;
         }
     }
+    // A table not read holds nothing the exchange should get.
+    std::array<bool, kTableCount> sending{};
+    for (const TWriteStep& step : kWriteSteps)
+        sending[step.table] = data.*step.selected && step.condition(*this) && !NotRead[step.table];
+
+    if (options.readFirst || options.changedOnly || options.dryRun) {
+        auto read = std::make_shared<TExchangeSnapshot>();
+        std::array<bool, kTableCount> unread{};
+        Link.Interrupted = [&ui] { return ui.Interrupted(); };
+        const bool complete = ReadBeforeWrite(sending, *read, unread);
+        Link.Interrupted = nullptr;
+        if (!complete) {
+            std::string text = Link.Dead      ? kLineDead
+                               : Link.Stopped ? "Запись прервана."
+                                              : "Не удалось прочитать из АТС таблицы, которые должны быть записаны.";
+            if (const std::string list = TableList(unread); !list.empty()) text += "\nНе прочитаны: " + list + ".";
+            ui.Message(text + "\nВ АТС ничего не записано.", "Ошибка");
+            return 0;
+        }
+        LastWriteRead = read;
+        if (std::string reason; options.keep && !options.keep(*read, reason)) {
+            ui.Message(reason + "\nВ АТС ничего не записано.", "Ошибка");
+            return 0;
+        }
+        if (options.dryRun) return 1;
+    }
+
     std::array<bool, kTableCount> written{}, notWritten{};
     bool stopped = false, untold = false;
     int position = 1;
@@ -480,7 +571,7 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
     for (int i = 0; i < steps; ++i) {
         const TWriteStep& step = kWriteSteps[i];
         // A table not read holds nothing the exchange should get.
-        if (data.*step.selected && step.condition(*this) && !NotRead[step.table]) {
+        if (sending[step.table]) {
             // Between tables, never inside one: a table is sent whole or not at all.
             if (!stopped && ui.Interrupted()) {
                 Link.Stopped = true;
@@ -490,11 +581,15 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
                 notWritten[step.table] = true;
             } else {
                 int r = kNoLink;
+                const TTableImage* held =
+                    options.changedOnly && LastWriteRead ? LastWriteRead->Of(step.table) : nullptr;
+                Link.Held = held && held->image ? &*held->image : nullptr;
                 try {
                     r = step.write(*this, ui);
                 } catch (const ECommError&) {
                     Link.Dead = true;  // the port itself went (a device pulled out)
                 }
+                Link.Held = nullptr;
                 const bool failed = (step.failure == TFailure::ZeroIsNoLink && r == 0) ||
                                     (step.failure == TFailure::Negative && r < 0);
                 stopped = Link.Dead;
@@ -516,6 +611,8 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data) {
         }
         if (i + 1 < steps) ui.Progress(++position, steps);
     }
+    BlocksSent = Link.BlocksSent;
+    BlocksKept = Link.BlocksKept;
     if (stopped || untold) {
         const char* cause = Link.Dead ? kLineDead : Link.Stopped ? "Запись прервана." : "Не все таблицы записаны в АТС.";
         ui.Message(OperationSummary(cause, "Записаны: ", written, "Не записаны (остались отмеченными для записи): ",

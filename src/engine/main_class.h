@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,24 @@ enum class TTableOutcome : std::uint8_t {
     Failed,  // timed out, refused, or the link was lost
 };
 
+struct TExchangeSnapshot;
+
+// What a write does besides sending the tables.
+struct TWriteOptions {
+    // Right after the identification, read the header blocks and the tables about to be
+    // written (kept in LastWriteRead); a table that cannot be read stops the write before
+    // anything is sent.
+    bool readFirst = false;
+    // Send only the blocks that differ from that read, in the tables whose blocks stand
+    // alone; needs readFirst.
+    bool changedOnly = false;
+    // Stop after the read: nothing is sent.
+    bool dryRun = false;
+    // Given what was read (a backup to save, changes to show); false with a reason stops
+    // the write before anything is sent.
+    std::function<bool(const TExchangeSnapshot& read, std::string& reason)> keep;
+};
+
 struct TEngineOptions {
     std::string workDir;  // empty: the current directory
     std::string device;   // a device path that overrides the options file's port
@@ -70,6 +89,9 @@ public:
     // 1 all sent; 0 a table was not written (its Changed flag stays) and the person has been
     // told which; -1 no link before any table, nothing said.
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data);
+    int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data, const TWriteOptions& options);
+    // What the last write read before it sent (readFirst); null when it read nothing.
+    std::shared_ptr<const TExchangeSnapshot> LastWriteRead;
 
     // Closes the port if open and opens it again on PortName (or the device override);
     // throws ECommError.
@@ -132,6 +154,9 @@ public:
     // Filled by ReadAll and WriteAll, by table index; callers that must not trust a table
     // the exchange did not deliver or accept (a backup, a verified write) look here.
     std::array<TTableOutcome, kTableCount> Outcomes{};
+    // Blocks the last write sent and left out as the exchange held them already.
+    int BlocksSent = 0;
+    int BlocksKept = 0;
 
 private:
     struct SavedIdentity {
@@ -142,11 +167,22 @@ private:
     void OpenPort(TUserInteraction& ui, const char* failureMessage);
     int ReadAllSteps(TUserInteraction& ui, TDataStream& data);
     int ReadComposition();
+    // Conference parameters, time defaults and composition, after an identification: 1, -2
+    // for a firmware without time defaults, or kNoLink (a time-out told through ui).
+    int ReadHeaderBlocks(TUserInteraction& ui);
+    // The header blocks and the tables about to be sent, into read; false (unread says
+    // which) when one could not be read. The engine's own images are left as they were.
+    bool ReadBeforeWrite(const std::array<bool, kTableCount>& sending, TExchangeSnapshot& read,
+                         std::array<bool, kTableCount>& unread);
     void Restore(const SavedIdentity& saved, TDataStream& data);
     bool ReadTables(TUserInteraction& ui, TDataStream& data);
-    int WriteTables(TUserInteraction& ui, TDataStream& data);
+    int WriteTables(TUserInteraction& ui, TDataStream& data, const TWriteOptions& options);
 
     std::string device_;
 };
+
+// The model of the flagged tables from the engine's images, with the header decoded
+// first, in the order of a read (the ports a table marks are there for the next).
+void DecodeTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& tables);
 
 }  // namespace stanset

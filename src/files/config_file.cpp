@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "engine/main_class.h"
 #include "engine/status.h"
@@ -116,6 +118,8 @@ void TFileList::CloseFile() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
+
+bool TFileList::SyncFile() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
 bool TFileList::WriteAll(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -379,6 +383,71 @@ TSaveResult SaveConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
     for (const TSectionDef& s : kSections)
         if (d.*s.selected) e.NotSaved[s.table] = false;
     return TSaveResult::Saved;
+}
+
+namespace {
+
+// Keeps the first message a step would have shown, as the reason of a failure.
+struct TFirstMessage : TUserInteraction {
+    void Message(const std::string& text, const std::string&) override {
+        if (first.empty()) first = text;
+    }
+    bool Ask(const std::string&, const std::string&) override { return false; }
+    void Progress(int, int) override {}
+    void OpenClockWindow(TMainClass&) override {}
+    std::string first;
+};
+
+}  // namespace
+
+static_assert(kTableCount == 16);
+
+std::string SystemReason(int error) {
+    switch (error) {
+        case ENOSPC: return "нет места на диске";
+        case EDQUOT: return "превышена дисковая квота";
+        case EACCES:
+        case EPERM: return "нет прав на запись";
+        case EROFS: return "диск доступен только для чтения";
+        case EEXIST: return "файл уже существует";
+        case ENOENT: return "папка не найдена";
+        default: return std::strerror(error);
+    }
+}
+
+bool SaveTablesToNewFile(const TMainClass& e, const std::array<bool, 16>& tables, const std::string& path,
+                         std::string& reason) {
+    TFileList files;
+    if (!CopyHeaderFromEngine(e, files)) {
+        reason = "Ошибка записи в файл (состав АТС).";
+        return false;
+    }
+    auto selection = std::make_unique<TDataStream>();
+    for (const TSectionDef& s : kSections) {
+        selection.get()->*s.selected = tables[s.table];
+        if (!tables[s.table]) continue;
+        s.toFile(e, files.*s.image);
+        if ((files.*s.image).Refused) {
+            reason = std::string("Ошибка записи в файл (") + s.caption + ").";
+            return false;
+        }
+    }
+    files.FileName = path;
+    TFirstMessage ui;
+    errno = 0;
+    if (files.OpenForWriting(ui) != wsReady) {
+        reason = SystemReason(files.WriteState == wsCannotCreate && errno ? errno : EEXIST);
+        return false;
+    }
+    errno = 0;
+    const bool ok = files.SaveFile(*selection, ui) && files.SyncFile();
+    const int error = errno;
+    files.CloseFile();
+    if (ok) return true;
+    std::error_code ec;
+    fs::remove(path, ec);
+    reason = error ? SystemReason(error) : ui.first.empty() ? "Ошибка записи в файл." : ui.first;
+    return false;
 }
 
 TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, const std::string& path,

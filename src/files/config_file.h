@@ -72,6 +72,8 @@ public:
     // could not be written completely (the header errors are reported as they occur).
     bool SaveFile(const TDataStream& selection, TUserInteraction& ui);
     void CloseFile();
+    // Everything written reaches the disk; false (errno set) when it cannot.
+    bool SyncFile();
 
     // Reads a whole file into the header images and the section list; false with a
     // reason when it is not a configuration file this program can use.
@@ -106,5 +108,14 @@ TSaveResult SaveConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
                               TUserInteraction& ui);
 TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, const std::string& path,
                               TUserInteraction& ui);
+
+// Why a file could not be written, in the person's words ("нет места на диске").
+std::string SystemReason(int error);
+
+// Saves the flagged tables of an engine, with its header, as a new file, asking nothing;
+// false with the reason when it could not be created or written whole, and then nothing of
+// it is left.
+bool SaveTablesToNewFile(const TMainClass& e, const std::array<bool, 16>& tables, const std::string& path,
+                         std::string& reason);
 
 }  // namespace stanset

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/user_interaction.h"
 #include "files/names_list.h"
@@ -51,6 +52,41 @@ bool CanEnter(const std::string& workDir) {
 }  // namespace
 
 std::string PortNameOf(std::uint8_t number) { return "COM" + std::to_string(number); }
+
+namespace {
+constexpr const char* kProgramOptionsFile = "Stanset_M.ini";
+constexpr const char* kChangedBlocksOnly = "changed-blocks-only";
+}  // namespace
+
+TProgramOptions ReadProgramOptions(const std::string& workDir) {
+    TProgramOptions options;
+    std::ifstream in(fs::path(workDir.empty() ? "." : workDir) / kProgramOptionsFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == std::string(kChangedBlocksOnly) + "=1") options.ChangedBlocksOnly = true;
+        else if (line == std::string(kChangedBlocksOnly) + "=0") options.ChangedBlocksOnly = false;
+    }
+    return options;
+}
+
+bool StoreProgramOptions(const std::string& workDir, const TProgramOptions& options) {
+    const fs::path path = fs::path(workDir.empty() ? "." : workDir) / kProgramOptionsFile;
+    const fs::path part = path.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << kChangedBlocksOnly << '=' << (options.ChangedBlocksOnly ? 1 : 0) << '\n';
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    return !ec;
+}
 
 TPortOptionResult StorePortOption(const std::string& workDir, const std::string& typed, std::string& portName,
                                   TUserInteraction& ui) {

@@ -35,6 +35,15 @@ TPortOptionFile ReadPortOption(const std::string& workDir);
 // The file the engine creates when there is none: port 1.
 bool WriteDefaultPortOption(const std::string& workDir);
 
+// The options beyond the port, in the text file "Stanset_M.ini" of the working folder (the
+// port's own file keeps its two bytes): one "name=value" a line.
+struct TProgramOptions {
+    bool ChangedBlocksOnly = false;  // "Записывать только изменённые блоки"
+};
+// Defaults for a file that is missing or lines that are not understood.
+TProgramOptions ReadProgramOptions(const std::string& workDir);
+bool StoreProgramOptions(const std::string& workDir, const TProgramOptions& options);
+
 // "COM" followed by the decimal number.
 std::string PortNameOf(std::uint8_t number);
 

@@ -208,14 +208,32 @@ int TLink::ReadTable(const TCommandRow& row, TRawImage& image, int blocks, const
     return blocks == 1 ? image.Counts[0] : 0;
 }
 
+namespace {
+
+// The exchange holds as many blocks as are to be written, each with the same count.
+bool SameCounts(const TRawImage& held, const TRawImage& image, int blocks) {
+    if (held.BlocksRead != blocks || held.BlockCount() < blocks) return false;
+    return std::equal(image.Counts.begin(), image.Counts.begin() + blocks, held.Counts.begin());
+}
+
+}  // namespace
+
 int TLink::WriteTable(const TCommandRow& row, const TRawImage& image, int blocks) {
     blocks = std::min({blocks, static_cast<int>(row.maxBlocks), image.BlockCount()});
     if (blocks <= 0) return kNoBlocks;
     if (CheckLink() < 0) return kNoLink;
+    const bool leaveOut = Held && (row.quirks & kStandAlone) && SameCounts(*Held, image, blocks);
     if ((row.quirks & kKeyPreamble) && !SendKeyTablePreamble()) return kPreambleRefused;
-    if (row.quirks & kFlushBeforeWrite) line_.FlushOutput();
+    bool first = true;
     for (int i = 0; i < blocks; ++i) {
+        if (leaveOut && std::ranges::equal(Held->Payload(i), image.Payload(i))) {
+            ++BlocksKept;
+            continue;
+        }
+        if (first && (row.quirks & kFlushBeforeWrite)) line_.FlushOutput();
+        first = false;
         if (WriteBlock(row, i, image.Payload(i)) < 0) return kTimeOut;
+        ++BlocksSent;
     }
     return 0;
 }

@@ -33,6 +33,7 @@ enum TQuirk : unsigned {
     kFlushBeforeWrite = 1u << 2,  // flush the output once before the first block written
     kKeyPreamble = 1u << 3,       // the key-table preamble must be accepted first
     kBookHalves = 1u << 4,        // extra purge/flush and one buffered read per half
+    kStandAlone = 1u << 5,        // each block is whole records: a write may leave out those unchanged
 };
 
 // One row of the command table.
@@ -50,10 +51,15 @@ struct TCommandRow {
 
 namespace rows {
 // clang-format off
+// kStandAlone: the blocks of the direction tables, trunks, lines, groups, intercoms and
+// loudspeaker channels are one record each, addressed by number; a common-book block is ten
+// entries of its own under its own command. The others go whole: one block, blocks that
+// continue one list (program numbers), the halves of a book sent as a pair, the key tables
+// behind their preamble.
 inline constexpr TCommandRow TimeDefaults {"time-settings defaults", 0x08, TAddressing::Command,    0x00, 100, 11,  0,   1, 0};
 inline constexpr TCommandRow TimeSettings {"time settings",          0x09, TAddressing::Command,    0x00, 255, 11, 11,   1, kPadOddCount | kPurgeAroundWrite};
 inline constexpr TCommandRow AllSys       {"system-wide settings",   0x0A, TAddressing::Command,    0x00, 100, 11, 11,   1, kPurgeAroundWrite};
-inline constexpr TCommandRow CommonBook   {"common phone book",      0x0C, TAddressing::Command,    0x00, 255, 11, 11,   3, kFlushBeforeWrite};
+inline constexpr TCommandRow CommonBook   {"common phone book",      0x0C, TAddressing::Command,    0x00, 255, 11, 11,   3, kFlushBeforeWrite | kStandAlone};
 inline constexpr TCommandRow Redirects    {"redirect table",         0x40, TAddressing::SubCommand, 0x00, 255, 11, 11,   1, 0};
 inline constexpr TCommandRow ProgNumbers  {"program numbers",        0x40, TAddressing::SubCommand, 0x01, 255, 11, 11,   2, 0};
 inline constexpr TCommandRow Flash        {"flash settings",         0x40, TAddressing::SubCommand, 0x02, 255, 11, 11,   1, 0};
@@ -61,13 +67,13 @@ inline constexpr TCommandRow Billing      {"billing buffer",         0x40, TAddr
 inline constexpr TCommandRow BoardList    {"board list",             0x40, TAddressing::SubCommand, 0x09, 255, 11,  0,   1, 0};
 inline constexpr TCommandRow ConfParams   {"conference parameters",  0x40, TAddressing::SubCommand, 0x12,   5, 11,  0,   1, 0};
 inline constexpr TCommandRow BWBooks      {"black and white books",  0x40, TAddressing::SubCommand, 0x13, 255, 10, 11,   1, 0};
-inline constexpr TCommandRow Directions   {"direction tables",       0x44, TAddressing::Indexed,    0x00, 255, 11, 11, 100, 0};
-inline constexpr TCommandRow Trunks       {"trunk lines",            0x48, TAddressing::Indexed,    0x00, 255, 11, 11, 200, 0};
-inline constexpr TCommandRow Lines        {"subscriber lines",       0x4C, TAddressing::Indexed,    0x00, 128, 10, 11, 500, 0};
-inline constexpr TCommandRow Groups       {"groups",                 0x50, TAddressing::Indexed,    0x00, 255, 10, 11,  20, 0};
-inline constexpr TCommandRow Intercoms    {"intercoms",              0x54, TAddressing::Indexed,    0x00,  64, 11, 11,  10, 0};
+inline constexpr TCommandRow Directions   {"direction tables",       0x44, TAddressing::Indexed,    0x00, 255, 11, 11, 100, kStandAlone};
+inline constexpr TCommandRow Trunks       {"trunk lines",            0x48, TAddressing::Indexed,    0x00, 255, 11, 11, 200, kStandAlone};
+inline constexpr TCommandRow Lines        {"subscriber lines",       0x4C, TAddressing::Indexed,    0x00, 128, 10, 11, 500, kStandAlone};
+inline constexpr TCommandRow Groups       {"groups",                 0x50, TAddressing::Indexed,    0x00, 255, 10, 11,  20, kStandAlone};
+inline constexpr TCommandRow Intercoms    {"intercoms",              0x54, TAddressing::Indexed,    0x00,  64, 11, 11,  10, kStandAlone};
 inline constexpr TCommandRow GroupBooks   {"group phone books",      0x58, TAddressing::BookHalves, 0x00, 255, 11, 11,  40, kBookHalves};
-inline constexpr TCommandRow GGS          {"loudspeaker channels",   0x5C, TAddressing::Indexed,    0x00,  64, 11, 11,  10, 0};
+inline constexpr TCommandRow GGS          {"loudspeaker channels",   0x5C, TAddressing::Indexed,    0x00,  64, 11, 11,  10, kStandAlone};
 inline constexpr TCommandRow STAKeys      {"system-phone key tables",0x60, TAddressing::Indexed,    0x00, 255, 11, 11, 150, kKeyPreamble};
 // clang-format on
 }  // namespace rows
@@ -169,6 +175,12 @@ public:
     // Asked before each block read; true stops the read there (kInterrupted) and sets Stopped.
     std::function<bool()> Interrupted;
     bool Stopped = false;
+    // Set around one table's write: the blocks the exchange holds already. A table whose
+    // blocks stand alone then sends only the blocks that differ, when its block count and
+    // every block's count agree with it; any other table goes whole.
+    const TRawImage* Held = nullptr;
+    int BlocksSent = 0;
+    int BlocksKept = 0;
 
 private:
     struct Request {

@@ -1,0 +1,34 @@
+// What a write would change on the exchange: the tables to be sent against what the
+// exchange holds, field by field in the words of `stanset-cli diff`.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cli/config_json.h"
+#include "engine/exchange_snapshot.h"
+
+namespace stanset::cli {
+
+struct TTableChanges {
+    TTableIndex table;
+    // False when nothing is known of what the exchange holds: the table goes whole.
+    bool known = false;
+    std::time_t time = 0;  // when the exchange was known to hold it
+    // "lines 205 DirectCall: 1234 -> 1235", the table's name first; empty when it is the same.
+    std::vector<std::string> lines;
+};
+
+// One entry per selected table, in panel order: the engine's model against before, which
+// holds what the exchange has of each table (null where that is not known).
+std::vector<TTableChanges> WriteChanges(const TMainClass& e, const TDataStream& d,
+                                        const std::array<const TTableImage*, kTableCount>& before,
+                                        const TSelection& selection);
+
+// The tables of a snapshot (a write's own read) or of a baseline, as WriteChanges takes them.
+std::array<const TTableImage*, kTableCount> TablesOf(const TExchangeSnapshot& read);
+std::array<const TTableImage*, kTableCount> TablesOf(const TBaseline& baseline);
+
+}  // namespace stanset::cli
