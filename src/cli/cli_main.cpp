@@ -23,9 +23,12 @@
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
 #include "cli/set_command.h"
+#include "cli/write_changes.h"
 #include "engine/clock.h"
 #include "engine/main_class.h"
+#include "engine/exchange_snapshot.h"
 #include "engine/status.h"
+#include "files/backups.h"
 #include "files/config_file.h"
 #include "files/constructor.h"
 #include "files/names_list.h"
@@ -330,11 +333,36 @@ struct TSentImages {
     std::array<TConferenceSlot, TQuickConfCommand::maxRecords> quickConf;
 };
 
+struct TWriteFlags {
+    bool force = false;
+    bool verify = false;
+    bool dryRun = false;
+    bool noBackup = false;
+    bool quiet = false;
+    bool changedOnly = false;
+};
+
+// The changes in diff's words; a table the exchange has nothing of goes whole. True when
+// there is any.
+bool PrintChanges(const TMainClass& e, const TDataStream& d, const TExchangeSnapshot& read,
+                  const TSelection& selection) {
+    bool any = false;
+    for (const TTableChanges& c : WriteChanges(e, d, TablesOf(read), selection)) {
+        if (!c.known) std::cout << kCliTables[c.table].name << ": (none) -> (table)\n";
+        for (const std::string& line : c.lines) std::cout << line << '\n';
+        any = any || !c.known || !c.lines.empty();
+    }
+    std::cout.flush();
+    return any;
+}
+
 int RunWrite(const TCommon& common, const std::string& in, const TSelection& wanted, bool explicitTables,
-             bool force, bool verify) {
+             const TWriteFlags& flags) {
+    // A dry run answers as diff does: 2 for any trouble.
+    const int failed = flags.dryRun ? kDiffTrouble : kFailed;
     TConsoleUI ui;
     auto engine = ExchangeEngine(common, ui);
-    if (!engine) return kFailed;
+    if (!engine) return failed;
     auto data = std::make_shared<TDataStream>(common.WorkDir());
 
     TFileList files;
@@ -348,23 +376,23 @@ int RunWrite(const TCommon& common, const std::string& in, const TSelection& wan
             } else if (explicitTables) {
                 // Writing it would clear the exchange's table.
                 Say(in + " holds no table " + t.name + "; nothing written");
-                return kFailed;
+                return failed;
             }
         }
     } else {
         selection = wanted;  // the load below reports the file
     }
     ApplySelection(selection, *data);
-    if (LoadConfiguration(*engine, *data, files, in, ui) != TLoadResult::Loaded) return kFailed;
+    if (LoadConfiguration(*engine, *data, files, in, ui) != TLoadResult::Loaded) return failed;
 
     const TStatusAndOptions fileIdentity = engine->Identity;
     const TIdentReply fileReply = engine->Reply;
-    if (!IdentifyExchange(*engine, ui, false)) return kFailed;
+    if (!IdentifyExchange(*engine, ui, false)) return failed;
     if (engine->Identity.Model != files.Status.Model) {
-        if (!force) {
+        if (!flags.force) {
             Say(in + " is a configuration of " + files.Status.Model + ", the exchange is " +
                 engine->Identity.Model + "; nothing written (--force writes it all the same)");
-            return kFailed;
+            return failed;
         }
         Say(in + " is a configuration of " + files.Status.Model + ", the exchange is " + engine->Identity.Model +
             "; written as --force asks");
@@ -374,17 +402,41 @@ int RunWrite(const TCommon& common, const std::string& in, const TSelection& wan
     engine->Identity = fileIdentity;
     engine->Reply = fileReply;
 
+    TWriteOptions options;
+    options.readFirst = !flags.noBackup || flags.changedOnly || flags.dryRun;
+    options.changedOnly = flags.changedOnly;
+    options.dryRun = flags.dryRun;
+    bool changes = false;
+    std::string backup;
+    options.keep = [&](const TExchangeSnapshot& read, std::string& why) {
+        if (!flags.dryRun && !flags.noBackup && !SaveBackup(*engine, read, std::time(nullptr), backup, why))
+            return false;
+        if (flags.dryRun || !flags.quiet) changes = PrintChanges(*engine, *data, read, selection);
+        return true;
+    };
+    if (flags.dryRun) {
+        const int r = engine->WriteAll(ui, data, options);
+        if (r == kNoLink) ui.Message("Нет связи с АТС", "Ошибка");
+        if (r != 1) return kDiffTrouble;
+        return changes ? kFailed : kOk;
+    }
+
     const TSentImages sent(*engine);
-    const int r = engine->WriteAll(ui, data);
+    const int r = engine->WriteAll(ui, data, options);
     int result = r == 1 ? kOk : kFailed;
     if (r == kNoLink) ui.Message("Нет связи с АТС", "Ошибка");
+    if (!backup.empty() && !flags.quiet)
+        Say("backup of the tables written: " + fs::relative(backup, common.WorkDir()).string());
+    if (flags.changedOnly && !flags.quiet)
+        Say(std::to_string(engine->BlocksSent) + " blocks sent, " + std::to_string(engine->BlocksKept) +
+            " left out as the exchange holds them already");
     for (const TCliTable& t : kCliTables) {
         if (engine->Outcomes[t.index] == TTableOutcome::Failed) {
             Say(std::string("table ") + t.name + " was not written completely");
             result = kFailed;
         }
     }
-    if (!verify || result != kOk) return result;
+    if (!flags.verify || result != kOk) return result;
 
     // Read back only what was written, and compare it block by block.
     if (!ReadExchange(*engine, data, ui)) return kFailed;
@@ -398,8 +450,39 @@ int RunWrite(const TCommon& common, const std::string& in, const TSelection& wan
             result = kFailed;
         }
     }
-    if (result == kOk) Say("verified: the exchange holds what was written");
+    if (result == kOk && !flags.quiet) Say("verified: the exchange holds what was written");
     return result;
+}
+
+int RunBackups(const TCommon& common, const std::string& serial, bool json) {
+    const auto entries = ListBackups(common.WorkDir(), serial);
+    TJson list = TJson::array();
+    for (const TBackupEntry& b : entries) {
+        std::string tables;
+        TJson names = TJson::array();
+        for (const TCliTable& t : kCliTables) {
+            if (!b.tables[t.index]) continue;
+            tables += (tables.empty() ? "" : ",") + std::string(t.name);
+            names.push_back(t.name);
+        }
+        if (json) {
+            TJson entry;
+            entry["Path"] = b.relative;
+            entry["Time"] = b.timeText;
+            entry["Model"] = b.model;
+            entry["Serial"] = b.serial;
+            entry["ExchangeName"] = b.exchangeName;
+            entry["Tables"] = names;
+            entry["Size"] = b.size;
+            list.push_back(entry);
+        } else {
+            const std::string name = b.exchangeName.empty() ? b.model + "-" + b.serial : b.exchangeName;
+            std::cout << b.relative << '\t' << b.timeText << '\t' << name << '\t' << tables << '\n';
+        }
+    }
+    if (json) PrintJson(list);
+    std::cout.flush();
+    return kOk;
 }
 
 int RunDump(const TCommon& common, const std::string& file, const TSelection& wanted, bool explicitTables) {
@@ -732,7 +815,8 @@ int main(int argc, char** argv) {
 
     TCommon common;
     std::string tables, file, fileB, time, model, version = "24.7", boards;
-    bool force = false, verify = false, secondUnit = false;
+    bool force = false, secondUnit = false;
+    TWriteFlags writeFlags;
 
     auto* info = app.add_subcommand("info", "link check, identification, billing buffer and status as JSON");
     AddCommon(*info, common);
@@ -747,8 +831,27 @@ int main(int argc, char** argv) {
     AddCommon(*write, common);
     write->add_option("--in", file, "configuration file to write")->required();
     write->add_option("--tables", tables, "tables to write");
-    write->add_flag("--force", force, "write even when the file is of another model");
-    write->add_flag("--verify", verify, "read the written tables back and compare them");
+    write->add_flag("--force", writeFlags.force, "write even when the file is of another model");
+    write->add_flag("--verify", writeFlags.verify, "read the written tables back and compare them");
+    write->add_flag("--dry-run", writeFlags.dryRun,
+                    "read the tables from the exchange, print what the write would change, send nothing");
+    write->add_flag("--no-backup", writeFlags.noBackup,
+                    "no backup in backups/ of the working folder, and no read for it");
+    write->add_flag("--quiet", writeFlags.quiet, "do not print the changes as they are written");
+    write->add_flag("--changed-only", writeFlags.changedOnly,
+                    "send only the blocks that differ from what the exchange holds (read first)");
+    write->footer(
+        "Before it sends anything, a write reads the tables it is about to write and saves them as\n"
+        "backups/<model>-<serial>/<YYYY-MM-DD_HH-MM-SS>.ats in the working folder; a backup that cannot be\n"
+        "saved stops the write. Restoring one is write --in <backup>. With --dry-run the exit code is that\n"
+        "of diff: 0 no change, 1 changes, 2 trouble.");
+
+    std::string serial;
+    bool json = false;
+    auto* backupsCmd = app.add_subcommand("backups", "list the backups that writes made, newest first");
+    AddWorkdir(*backupsCmd, common);
+    backupsCmd->add_option("--serial", serial, "only the backups of the exchange with this serial number");
+    backupsCmd->add_flag("--json", json, "as JSON");
 
     auto* dump = app.add_subcommand("dump", "print a configuration file as JSON");
     AddWorkdir(*dump, common);
@@ -831,7 +934,8 @@ int main(int argc, char** argv) {
         const bool explicitTables = !tables.empty();
         if (*info) return RunInfo(common);
         if (*read) return RunRead(common, file, SelectionOf(tables), force);
-        if (*write) return RunWrite(common, file, SelectionOf(tables), explicitTables, force, verify);
+        if (*write) return RunWrite(common, file, SelectionOf(tables), explicitTables, writeFlags);
+        if (*backupsCmd) return RunBackups(common, serial, json);
         if (*dump) return RunDump(common, file, SelectionOf(tables), explicitTables);
         if (*diff) return RunDiff(common, file, fileB, SelectionOf(tables), explicitTables);
         if (*set) return RunSet(common, file, fileB, patch, assignments, force);
@@ -845,7 +949,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // Whatever the core did not expect must still end with a message, not a crash.
         Say(std::string("unexpected failure: ") + e.what());
-        return *diff ? kDiffTrouble : kFailed;
+        return *diff || (*write && writeFlags.dryRun) ? kDiffTrouble : kFailed;
     }
     return kUsage;
 }

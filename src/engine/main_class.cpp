@@ -583,7 +583,10 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data, const TWrit
                 int r = kNoLink;
                 const TTableImage* held =
                     options.changedOnly && LastWriteRead ? LastWriteRead->Of(step.table) : nullptr;
-                Link.Held = held && held->image ? &*held->image : nullptr;
+                // A table whose counts differ from the exchange's goes whole.
+                const TRawImage* sent = ImageOf(step.table);
+                Link.Held = held && held->image && sent && held->image->Counts == sent->Counts ? &*held->image
+                                                                                              : nullptr;
                 try {
                     r = step.write(*this, ui);
                 } catch (const ECommError&) {

@@ -165,6 +165,10 @@ int TLink::WriteBlock(const TCommandRow& row, int block, std::span<const std::ui
     const bool purgeAround = row.quirks & kPurgeAroundWrite;
     const Request req = RequestFor(row, block, true);
     const auto n = static_cast<std::uint8_t>(std::min<std::size_t>(payload.size(), 255));
+    if (Keeps(row, block, payload)) {
+        ++BlocksKept;
+        return 0;
+    }
     int silent = 0;
     for (int attempt = 0; attempt < row.writeAttempts && !Dead; ++attempt) {
         if (halves && (block & 1)) line_.FlushOutput();
@@ -178,7 +182,10 @@ int TLink::WriteBlock(const TCommandRow& row, int block, std::span<const std::ui
         line_.WriteByte(static_cast<std::uint8_t>(sum));
         if (purgeAround) line_.PurgeInput();
         const int ack = line_.ReadByteWithin(kByteTimeout);
-        if (ack == 0) return 0;
+        if (ack == 0) {
+            ++BlocksSent;
+            return 0;
+        }
         if (ack < 0 && SilentAttempt(silent)) break;
         if (ack >= 0) silent = 0;
     }
@@ -208,34 +215,27 @@ int TLink::ReadTable(const TCommandRow& row, TRawImage& image, int blocks, const
     return blocks == 1 ? image.Counts[0] : 0;
 }
 
-namespace {
-
-// The exchange holds as many blocks as are to be written, each with the same count.
-bool SameCounts(const TRawImage& held, const TRawImage& image, int blocks) {
-    if (held.BlocksRead != blocks || held.BlockCount() < blocks) return false;
-    return std::equal(image.Counts.begin(), image.Counts.begin() + blocks, held.Counts.begin());
-}
-
-}  // namespace
-
 int TLink::WriteTable(const TCommandRow& row, const TRawImage& image, int blocks) {
     blocks = std::min({blocks, static_cast<int>(row.maxBlocks), image.BlockCount()});
     if (blocks <= 0) return kNoBlocks;
     if (CheckLink() < 0) return kNoLink;
-    const bool leaveOut = Held && (row.quirks & kStandAlone) && SameCounts(*Held, image, blocks);
     if ((row.quirks & kKeyPreamble) && !SendKeyTablePreamble()) return kPreambleRefused;
-    bool first = true;
+    bool flush = row.quirks & kFlushBeforeWrite;
     for (int i = 0; i < blocks; ++i) {
-        if (leaveOut && std::ranges::equal(Held->Payload(i), image.Payload(i))) {
-            ++BlocksKept;
-            continue;
+        // Before the first block that goes on the line.
+        if (flush && !Keeps(row, i, image.Payload(i))) {
+            line_.FlushOutput();
+            flush = false;
         }
-        if (first && (row.quirks & kFlushBeforeWrite)) line_.FlushOutput();
-        first = false;
         if (WriteBlock(row, i, image.Payload(i)) < 0) return kTimeOut;
-        ++BlocksSent;
     }
     return 0;
+}
+
+bool TLink::Keeps(const TCommandRow& row, int block, std::span<const std::uint8_t> payload) const {
+    if (!Held || !(row.quirks & kStandAlone) || block >= Held->BlockCount() || payload.size() != Held->Counts[block])
+        return false;
+    return std::ranges::equal(payload, Held->Payload(block));
 }
 
 int TLink::ReadBoard(int j, TBoardRecord& record) {
@@ -315,7 +315,10 @@ int TLink::WriteConference(int i, int entrySize, const TConferenceSlot& slot) {
             line_.WriteByte(static_cast<std::uint8_t>(sum));
         }
         const int ack = line_.ReadByteWithin(kByteTimeout);
-        if (ack == 0) return 0;
+        if (ack == 0) {
+            ++BlocksSent;
+            return 0;
+        }
         if (ack < 0) {
             if (SilentAttempt(silent)) break;
             continue;

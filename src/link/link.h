@@ -175,9 +175,9 @@ public:
     // Asked before each block read; true stops the read there (kInterrupted) and sets Stopped.
     std::function<bool()> Interrupted;
     bool Stopped = false;
-    // Set around one table's write: the blocks the exchange holds already. A table whose
-    // blocks stand alone then sends only the blocks that differ, when its block count and
-    // every block's count agree with it; any other table goes whole.
+    // Set around one table's write: the blocks the exchange holds already, given only when
+    // their counts are those of the table to be sent. A table whose blocks stand alone then
+    // sends only the blocks that differ; any other table goes whole.
     const TRawImage* Held = nullptr;
     int BlocksSent = 0;
     int BlocksKept = 0;
@@ -196,6 +196,8 @@ private:
     int LinkPass(bool& silent);
     // After an attempt that got no byte back: true when the line is found dead.
     bool SilentAttempt(int& silentRun);
+    // A block of a table whose blocks stand alone that the exchange holds already.
+    bool Keeps(const TCommandRow& row, int block, std::span<const std::uint8_t> payload) const;
     // True when a block transaction must not start: the line is dead or the person stopped.
     bool MustStop();
 
