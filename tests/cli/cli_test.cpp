@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -302,6 +303,49 @@ TEST_F(CliTest, DiffNamesEveryChangedFieldAndExitsOneOnlyWhenTheyDiffer) {
     EXPECT_EQ(changed.out, "lines 207 Trigger.DTMF_ON: " + std::to_string(dtmf) + " -> " + std::to_string(dtmf ^ 1) +
                                "\nlines 207 DirectCall: 1234 -> 1235\n");
     EXPECT_EQ(Cli({"diff", "a.ats", "b.ats", "--tables", "trunks"}).code, 0);
+}
+
+// A dry run shows what a write would change in diff's words and exits as diff does; a
+// write prints the same, keeps a backup of what it replaced, and that backup restores it.
+TEST_F(CliTest, DryRunWriteBackupAndRestore) {
+    StartExchange();
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "a.ats", "--tables", "lines,commonbook"})).code, 0);
+    SaveWithLine207Edited(dir_.Path(), Path("a.ats"), Path("b.ats"), [](TAL& line) { line.DirectCall = "1235"; });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string change = "lines 207 DirectCall: 1234 -> 1235\n";
+
+    exchange_->ClearTranscript();
+    const TRun same = Cli(OnExchange({"write", "--in", "a.ats", "--dry-run"}));
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    const TRun dry = Cli(OnExchange({"write", "--in", "b.ats", "--dry-run"}));
+    EXPECT_EQ(dry.code, 1) << dry.err;
+    EXPECT_EQ(dry.out, change);
+    EXPECT_FALSE(Wrote());
+    EXPECT_FALSE(fs::exists(Path("backups")));
+    EXPECT_EQ(Cli(OnExchange({"write", "--in", "missing.ats", "--dry-run"})).code, 2);
+
+    const TRun write = Cli(OnExchange({"write", "--in", "b.ats"}));
+    ASSERT_EQ(write.code, 0) << write.err;
+    EXPECT_EQ(write.out, change);
+    EXPECT_EQ(Cli(OnExchange({"write", "--in", "b.ats", "--quiet", "--no-backup"})).out, "");
+
+    const TRun list = Cli({"backups", "--serial", "1742"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
+    EXPECT_NE(list.out.find("\tlines,commonbook\n"), std::string::npos) << list.out;
+    EXPECT_EQ(Cli({"backups", "--serial", "1"}).out, "");
+    const TJson listed = TJson::parse(Cli({"backups", "--json"}).out);
+    ASSERT_EQ(listed.size(), 1u);
+    const std::string backup = listed[0]["Path"];
+    EXPECT_EQ(backup.rfind("backups/KVT700-1-1742/", 0), 0u) << backup;
+    EXPECT_EQ(Cli({"diff", "a.ats", backup}).code, 0);
+
+    const TRun restore = Cli(OnExchange({"write", "--in", backup, "--changed-only"}));
+    ASSERT_EQ(restore.code, 0) << restore.err;
+    EXPECT_EQ(restore.out, "lines 207 DirectCall: 1235 -> 1234\n");
+    EXPECT_NE(restore.err.find("1 blocks sent"), std::string::npos) << restore.err;
+    EXPECT_EQ(Cli(OnExchange({"write", "--in", "a.ats", "--dry-run"})).code, 0);
 }
 
 TEST_F(CliTest, NewWritesWhatTheConstructorBuilds) {
