@@ -59,7 +59,8 @@ run_tool() {  # op file -> "wall user sys" of the tool
   if [[ "$op" == read ]]; then
     { time "${PRIO[@]}" "$CLI" read --device "$WORK/ats" --workdir "$WORK" --out "$file" --force 2>>"$WORK/tool.err"; } 2>&1
   else
-    { time "${PRIO[@]}" "$CLI" write --device "$WORK/ats" --workdir "$WORK" --in "$file" 2>>"$WORK/tool.err"; } 2>&1
+    # The write alone: no backup and no read for it (bench/changed_blocks.cpp has those).
+    { time "${PRIO[@]}" "$CLI" write --device "$WORK/ats" --workdir "$WORK" --in "$file" --no-backup --quiet 2>>"$WORK/tool.err"; } 2>&1
   fi
 }
 
