@@ -18,13 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A configuration file's bytes without the link key of the identification it was made
-// with, which every identification hands out anew.
-std::string Keyless(const std::string& path) {
+// A configuration file's bytes after its identification, which holds the link key and the
+// exchange's clock of the moment.
+std::string WithoutIdentification(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() > 12) bytes[12] = 0;
-    return bytes;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes.size() > 1 + TFileList::kIdentLength ? bytes.substr(1 + TFileList::kIdentLength) : std::string();
 }
 
 class WriteBackup : public ::testing::Test {
@@ -71,7 +70,10 @@ TEST_F(WriteBackup, HoldsWhatTheExchangeHeldByteForByteAndTheWriteGoesOn) {
     EXPECT_TRUE(s_.ui.Messages.empty());
     ASSERT_FALSE(backup_.empty());
     EXPECT_EQ(fs::path(backup_).parent_path(), fs::path(s_.dir.Path()) / "backups" / "KVT700-1-1742");
-    EXPECT_TRUE(Keyless(backup_) == Keyless(before));
+    EXPECT_TRUE(WithoutIdentification(backup_) == WithoutIdentification(before));
+    TFileList held;
+    ASSERT_TRUE(held.ReadFile(backup_, reason) && held.DecodeFileStatus());
+    EXPECT_EQ(held.Status.Serial, "1742");
     const auto sent = s_.engine->Lines.Payload(5);
     EXPECT_EQ(s_.Held(0x4C, 5), sim::Bytes(sent.begin(), sent.end()));
 
