@@ -197,3 +197,50 @@ TEST(LinkInterrupt, StopsATableReadBetweenBlocks) {
 
 }  // namespace
 }  // namespace stanset
+
+namespace stanset {
+namespace {
+
+// A line that accepts everything and remembers where the output was flushed.
+struct AcceptingLine : testing::FakeLine {
+    AcceptingLine() {
+        OnWrite = [](FakeLine& l, std::uint8_t) { l.Pending.push_back(0x00); };
+    }
+    void FlushOutput() override {
+        flushedAt.push_back(Written.size());
+        FakeLine::FlushOutput();
+    }
+    std::vector<std::size_t> flushedAt;
+};
+
+// With what the exchange holds given, a table whose blocks stand alone sends only the blocks
+// that differ, its flush right before the first one sent; a table of blocks that belong
+// together goes whole.
+TEST(LinkChangedBlocks, OnlyTheBlocksThatDifferGoAndTheFlushPrecedesTheFirst) {
+    TRawImage held(3, 255), image(3, 255);
+    for (int i = 0; i < 3; ++i) held.Counts[i] = image.Counts[i] = 2;
+    image.Block(1)[0] = 5;
+
+    AcceptingLine line;
+    TLink link(line);
+    link.Held = &held;
+    ASSERT_EQ(link.WriteTable(rows::CommonBook, image, 3), 0);
+    EXPECT_EQ(link.BlocksSent, 1);
+    EXPECT_EQ(link.BlocksKept, 2);
+    EXPECT_EQ(std::count(line.Written.begin(), line.Written.end(), 0x8C), 0);
+    EXPECT_EQ(std::count(line.Written.begin(), line.Written.end(), 0x8D), 1);
+    EXPECT_EQ(std::count(line.Written.begin(), line.Written.end(), 0x8E), 0);
+    ASSERT_EQ(line.flushedAt.size(), 1u);
+    EXPECT_EQ(line.Written.at(line.flushedAt[0]), 0x8D);
+
+    AcceptingLine whole;
+    TLink together(whole);
+    together.Held = &held;
+    TRawImage numbers(2, 255);
+    EXPECT_EQ(together.WriteTable(rows::ProgNumbers, numbers, 2), 0);
+    EXPECT_EQ(together.BlocksSent, 2);
+    EXPECT_EQ(together.BlocksKept, 0);
+}
+
+}  // namespace
+}  // namespace stanset
