@@ -56,18 +56,6 @@ struct TUsageError {
 
 void Say(const std::string& text) { std::fprintf(stderr, "stanset-cli: %s\n", text.c_str()); }
 
-// A line for the commands that work on files only: nothing is ever sent.
-class TNoLine : public TByteLine {
-public:
-    void PurgeInput() override {}
-    void FlushOutput() override {}
-    void WriteByte(std::uint8_t) override {}
-    int ReadByte() override { return -1; }
-    int ReadBuffer(std::uint8_t*, int) override { return 0; }
-    int ReadByteWithin(unsigned) override { return -1; }
-    void Pause(unsigned) override {}
-};
-
 // A folder of our own for the engine of a command that must leave the working folder as
 // it is (dump, diff): the engine creates its folder and options file wherever it starts.
 class TScratchDir {

@@ -6,24 +6,6 @@ namespace stanset {
 
 namespace {
 
-class TNoLine : public TByteLine {
-public:
-    void PurgeInput() override {}
-    void FlushOutput() override {}
-    void WriteByte(std::uint8_t) override {}
-    int ReadByte() override { return -1; }
-    int ReadBuffer(std::uint8_t*, int) override { return 0; }
-    int ReadByteWithin(unsigned) override { return -1; }
-    void Pause(unsigned) override {}
-};
-
-struct TSilent : TUserInteraction {
-    void Message(const std::string&, const std::string&) override {}
-    bool Ask(const std::string&, const std::string&) override { return false; }
-    void Progress(int, int) override {}
-    void OpenClockWindow(TMainClass&) override {}
-};
-
 bool SameSlots(const TConferenceSlot& a, const TConferenceSlot& b) {
     return a.Present == b.Present && (!a.Present || (a.Entries == b.Entries && a.Data == b.Data));
 }
@@ -88,7 +70,7 @@ void TBaseline::Update(const TMainClass& e, std::time_t when) {
 
 struct TScratchEngine::TParts {
     TNoLine line;
-    TSilent ui;
+    TQuietInteraction ui;
     std::unique_ptr<TMainClass> engine;
 };
 

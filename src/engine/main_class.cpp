@@ -26,14 +26,6 @@ constexpr const char* kOpenFailedExisting =
 constexpr const char* kOpenFailedCreated =
     "Исключение! Непонятная ошибка при открытии СОМ-порта.  Проверьте номер СОМ-порта. (1)";
 
-// Tells nothing and answers no: for steps whose failure the caller sums up itself.
-struct TQuietInteraction : TUserInteraction {
-    void Message(const std::string&, const std::string&) override {}
-    bool Ask(const std::string&, const std::string&) override { return false; }
-    void Progress(int, int) override {}
-    void OpenClockWindow(TMainClass&) override {}
-};
-
 std::string CurrentDir() {
     std::error_code ec;
     const fs::path p = fs::current_path(ec);

@@ -21,4 +21,13 @@ public:
     virtual bool Interrupted() { return false; }
 };
 
+// Tells nothing and answers no: for steps whose failure the caller sums up itself.
+class TQuietInteraction : public TUserInteraction {
+public:
+    void Message(const std::string&, const std::string&) override {}
+    bool Ask(const std::string&, const std::string&) override { return false; }
+    void Progress(int, int) override {}
+    void OpenClockWindow(TMainClass&) override {}
+};
+
 }  // namespace stanset

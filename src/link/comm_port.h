@@ -21,6 +21,18 @@ public:
     virtual void Pause(unsigned ms) = 0;                 // the protocol's fixed pauses
 };
 
+// A line to nobody, for an engine that only works on files: nothing is ever sent.
+class TNoLine : public TByteLine {
+public:
+    void PurgeInput() override {}
+    void FlushOutput() override {}
+    void WriteByte(std::uint8_t) override {}
+    int ReadByte() override { return -1; }
+    int ReadBuffer(std::uint8_t*, int) override { return 0; }
+    int ReadByteWithin(unsigned) override { return -1; }
+    void Pause(unsigned) override {}
+};
+
 class ECommError : public std::runtime_error {
 public:
     ECommError(std::uint8_t code, int systemError);

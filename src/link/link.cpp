@@ -285,7 +285,7 @@ int TLink::ReadConference(int i, int entrySize, TConferenceSlot& slot) {
         bool complete = true;
         std::array<std::uint8_t, TQuickConfCommand::capacity> data{};
         for (int k = 0; k < size && complete; ++k) {
-            std::uint8_t b;
+            std::uint8_t b = 0;
             complete = ReadByte(b);
             sum += b;
             if (fits) data[k] = b ^ LinkKey;
