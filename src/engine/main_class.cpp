@@ -181,6 +181,8 @@ TRawImage* TMainClass::ImageOf(int table) {
 
 int TMainClass::ReadAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data) {
     const TLinkSession session(Link);
+    // A write's read is older than whatever this read brings, table for table.
+    LastWriteRead.reset();
     try {
         return ReadAllSteps(ui, *data);
     } catch (const ECommError&) {

@@ -90,7 +90,8 @@ public:
     // told which; -1 no link before any table, nothing said.
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data);
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data, const TWriteOptions& options);
-    // What the last write read before it sent (readFirst); null when it read nothing.
+    // What the last write read before it sent (readFirst); null when it read nothing, and
+    // after a read-all.
     std::shared_ptr<const TExchangeSnapshot> LastWriteRead;
 
     // Closes the port if open and opens it again on PortName (or the device override);
