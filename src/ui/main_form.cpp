@@ -30,14 +30,19 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <ctime>
 #include <exception>
 
+#include "cli/write_changes.h"
 #include "engine/data_stream.h"
 #include "engine/table_gate.h"
+#include "files/backups.h"
 #include "files/config_file.h"
+#include "files/options.h"
 #include "link/status.h"
 #include "ui/about_form.h"
 #include "ui/background_job.h"
+#include "ui/write_preview_form.h"
 
 #include "engine/ats_complect_form.h"
 #include "engine/ats_time_form.h"
@@ -109,10 +114,15 @@ constexpr const char* kWriting = "Запись в АТС...";
 constexpr const char* kNotReadHint = "Таблица не прочитана из АТС: прочитайте её снова";
 constexpr const char* kUnkeptChanges = "Есть изменения, не записанные в АТС или в файл. Выйти без записи?";
 
+std::array<bool, kTableCount> Ticks(const TTablePanel& panel) {
+    std::array<bool, kTableCount> ticks{};
+    for (int t = 0; t < kTableCount; ++t) ticks[t] = panel.Boxes[t]->isChecked();
+    return ticks;
+}
+
 bool AnyTicked(const TTablePanel& panel) {
-    for (QCheckBox* box : panel.Boxes)
-        if (box->isChecked()) return true;
-    return false;
+    const auto ticks = Ticks(panel);
+    return std::find(ticks.begin(), ticks.end(), true) != ticks.end();
 }
 
 bool HasPortOfKind(const TDataStream& data, std::uint16_t kind) {
@@ -538,7 +548,10 @@ int TMainForm::RunStartDialog() {
 
 void TMainForm::ReadAtStart() {
     int result = kNoLink;
-    Transfer(kReading, nullptr, [&](TUserInteraction& ui) { result = engine_->ReadAll(ui, data_); });
+    Transfer(kReading, nullptr, [&](TUserInteraction& ui) {
+        result = engine_->ReadAll(ui, data_);
+        RememberExchange();
+    });
 
     if (result == kNoLink) {
         ui_->Message(kNoLinkWithStation, "");
@@ -568,14 +581,19 @@ void TMainForm::Transfer(const char* title, QProgressBar* panelBar,
 }
 
 std::optional<int> TMainForm::TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
-                                             const char* openFailed, TEngineOperation operation) {
+                                             const char* openFailed,
+                                             const std::function<int(TUserInteraction&)>& operation) {
     std::optional<int> result;
     // The link check of a port reopened can take seconds on a dead line: off the window too.
     Transfer(title, panelBar, [&](TUserInteraction& ui) {
-        if (OpenPortFor(ui, reopenFailed, openFailed)) result = ((*engine_).*operation)(ui, data_);
+        if (!OpenPortFor(ui, reopenFailed, openFailed)) return;
+        result = operation(ui);
+        RememberExchange();
     });
     return result;
 }
+
+void TMainForm::RememberExchange() { baseline_.Update(*engine_, std::time(nullptr)); }
 
 void TMainForm::ShowNotRead() {
     if (!engine_ || transferring_) return;
@@ -593,8 +611,8 @@ void TMainForm::ShowNotRead() {
     }
 }
 
-void TMainForm::Tell(const QString& where, const std::array<bool, kTableCount>& tables) {
-    doneText_->setText(where + " (" + QTime::currentTime().toString("HH:mm:ss") + "): " + U(TableList(tables)));
+void TMainForm::Tell(const QString& where, const std::array<bool, kTableCount>& tables, const QString& more) {
+    doneText_->setText(where + " (" + QTime::currentTime().toString("HH:mm:ss") + "): " + U(TableList(tables)) + more);
 }
 
 void TMainForm::ShowPanel(const TTablePanel& panel) {
@@ -604,8 +622,10 @@ void TMainForm::ShowPanel(const TTablePanel& panel) {
     panel.Panel->raise();
 }
 
-void TMainForm::CopyToSelection(const TTablePanel& panel) {
-    for (int i = 0; i < kTableCount; ++i) (*data_).*kSelection[i] = panel.Boxes[i]->isChecked();
+void TMainForm::CopyToSelection(const TTablePanel& panel) { SetSelection(Ticks(panel)); }
+
+void TMainForm::SetSelection(const std::array<bool, kTableCount>& tables) {
+    for (int i = 0; i < kTableCount; ++i) (*data_).*kSelection[i] = tables[i];
 }
 
 void TMainForm::ShowExchangeLabels() {
@@ -716,8 +736,8 @@ void TMainForm::ReadFromATSButtonClick() {
         return;
     }
     CopyToSelection(read_);
-    const std::optional<int> result =
-        TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed, &TMainClass::ReadAll);
+    const std::optional<int> result = TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed,
+                                                     [this](TUserInteraction& ui) { return engine_->ReadAll(ui, data_); });
     if (!result) return;
     if (*result < 0) {
         ui_->Message(kNoLinkWithStation, "");
@@ -736,18 +756,65 @@ void TMainForm::WriteToATSClick() {
         ui_->Message("Не отмечено ни одной таблицы или АТС сменили во время работы с программой", "Предупреждение");
         return;
     }
+    if (!PreviewWrite()) return;
     CopyToSelection(write_);
+    TWriteOptions write;
+    write.readFirst = true;
+    write.changedOnly = ReadProgramOptions(engine_->Identity.WorkDir).ChangedBlocksOnly;
+    std::string backup;
+    // What the exchange held is on disk before anything is sent, or nothing is sent.
+    write.keep = [this, &backup](const TExchangeSnapshot& read, std::string& reason) {
+        return SaveBackup(*engine_, read, std::time(nullptr), backup, reason);
+    };
     const std::optional<int> result =
-        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed, &TMainClass::WriteAll);
+        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed,
+                       [&](TUserInteraction& ui) { return engine_->WriteAll(ui, data_, write); });
     if (!result) return;
     // 0: the engine has said which tables were not written; they stay ticked.
     if (*result == kNoLink) ui_->Message("Нет связи с АТС", "Ошибка");
     if (*result == 1) {
         std::array<bool, kTableCount> written{};
         for (int t = 0; t < kTableCount; ++t) written[t] = engine_->Outcomes[t] == TTableOutcome::Done;
-        if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written);
+        const QString kept =
+            backup.empty() ? QString()
+                           : U(". Резервная копия: ") + QDir(U(engine_->Identity.WorkDir)).relativeFilePath(U(backup));
+        if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written, kept);
     }
     write_.Panel->hide();
+}
+
+bool TMainForm::PreviewWrite() {
+    CopyToSelection(write_);
+    // Listed once as the write would send them; a table unticked in the window stays listed.
+    const std::array<bool, kTableCount> sending = engine_->TablesToWrite(*data_);
+    TWritePreviewForm form(this);
+    const auto list = [&] {
+        form.ShowChanges(cli::WriteChanges(*engine_, *data_, cli::TablesOf(baseline_), sending));
+    };
+    list();
+    form.TableTicked = [this](int table, bool ticked) { write_.Boxes[table]->setChecked(ticked); };
+    form.ReadForComparison = [&](const std::array<bool, kTableCount>& tables) {
+        const bool read = ReadForComparison(tables);
+        list();
+        return read;
+    };
+    if (!options_.answerPreview) return form.exec() == QDialog::Accepted;
+    form.show();
+    options_.answerPreview(form);
+    return form.result() == QDialog::Accepted;
+}
+
+bool TMainForm::ReadForComparison(const std::array<bool, kTableCount>& tables) {
+    // A write that stops after its own read: the exchange's tables reach the baseline, not the model.
+    SetSelection(tables);
+    TWriteOptions read;
+    read.readFirst = true;
+    read.dryRun = true;
+    const std::optional<int> result =
+        TransferOnPort(kReading, nullptr, kReadReopenFailed, kReadOpenFailed,
+                       [&](TUserInteraction& ui) { return engine_->WriteAll(ui, data_, read); });
+    if (result && *result == kNoLink) ui_->Message(kNoLinkWithStation, "");
+    return result && *result == 1;
 }
 
 void TMainForm::Button5Click() {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -368,6 +369,12 @@ private slots:
             walk.Expect(panel.Panel->isVisible(), where, "the panel");
             walk.Check(&main, where);
         }
+        // The window before a write, over the write panel.
+        main.WriteToATSMenuClick();
+        main.WriteToATSPanel().Boxes[kTabLines]->setChecked(true);
+        walk.Expect(WithModal([&] { main.WriteToATSPanel().Run->click(); },
+                              [&](QDialog* w) { walk.Check(w, "WritePreviewForm"); }),
+                    "WritePreviewForm", "its window");
 
         for (QAction* title : main.menuBar()->actions()) {
             QMenu* menu = title->menu();

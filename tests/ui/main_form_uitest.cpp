@@ -17,13 +17,17 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "ats_file.h"
 #include "engine/data_stream.h"
+#include "engine/editing.h"
+#include "files/backups.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
 #include "phonebooks/bw_extnum_form.h"
@@ -31,11 +35,14 @@
 #include "phonebooks/group_ext_num_form.h"
 #include "ui/background_job.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
+#include "tables/lines/subscriber_lines_edit.h"
 #include "ui/main_form.h"
 #include "ui/port_buttons.h"
+#include "ui/write_preview_form.h"
 
 using namespace stanset;
 namespace fs = std::filesystem;
@@ -106,6 +113,12 @@ struct Bench {
             handedToDesktop << url;
             return desktopViewer;
         };
+        // Unless a test reads the window before a write, the person writes.
+        options.answerPreview = [this](TWritePreviewForm& preview) {
+            ++previews;
+            if (onPreview) onPreview(preview);
+            else preview.WriteButton->click();
+        };
         form = std::make_unique<TMainForm>(std::move(options));
         form->show();
         form->FormShow();
@@ -171,7 +184,41 @@ struct Bench {
     QStringList files;
     bool desktopViewer = true;
     QList<QUrl> handedToDesktop;
+    std::function<void(TWritePreviewForm&)> onPreview;
+    int previews = 0;
 };
+
+// The window before a write as a person reads it: each table's row, its changes indented
+// below it, and the time of what the exchange held as "T".
+QStringList Rows(const TWritePreviewForm& preview) {
+    static const QRegularExpression time("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d");
+    QStringList rows;
+    for (int i = 0; i < preview.ChangesList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* table = preview.ChangesList->topLevelItem(i);
+        rows << table->text(0).replace(time, "T");
+        for (int j = 0; j < table->childCount(); ++j) rows << "  " + table->child(j)->text(0);
+    }
+    return rows;
+}
+
+bool Wrote(const sim::Simulator& exchange) {
+    for (const std::string& line : exchange.Transcript())
+        if (line.rfind("write", 0) == 0) return true;
+    return false;
+}
+
+// Line 203 of the model, and its direct call set through the line panel's rule.
+TAL& Line203(TMainForm& form) {
+    const int line = LineOfNumber(EditContextOf(*form.Engine()), 203);
+    return form.Model()->Lines.at(static_cast<std::size_t>(line));
+}
+void SetDirectCall203(TMainForm& form, const char* number) {
+    TMainClass& e = *form.Engine();
+    TAL edited = Line203(form);
+    edited.DirectCall = number;
+    QVERIFY(!StoreLine(e, *form.Model(), LineOfNumber(EditContextOf(e), 203), edited));
+    e.MarkChanged(kTabLines);
+}
 
 const std::vector<bool> kNone(kTableCount, false);
 const std::vector<bool> kAll(kTableCount, true);
@@ -834,7 +881,8 @@ private slots:
         b.form->WriteToATSPanel().Run->click();
         QVERIFY(b.ui.Messages.empty());
         const QRegularExpression written(QString::fromUtf8(
-            "^Записано в АТС \\(\\d\\d:\\d\\d:\\d\\d\\): Установки АЛ, Установки групп$"));
+            "^Записано в АТС \\(\\d\\d:\\d\\d:\\d\\d\\): Установки АЛ, Установки групп\\. "
+            "Резервная копия: backups/KVT700-1-\\d+/\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.ats$"));
         QVERIFY2(written.match(b.Done()).hasMatch(), qPrintable(b.Done()));
         QVERIFY(b.StatusTexts().contains(b.Done()));
 
@@ -898,6 +946,133 @@ private slots:
             QCOMPARE(b.ui.Messages.size(), size_t(2));
             QCOMPARE(b.ui.Messages.back().second, std::string("Предупреждение"));
         }
+    }
+
+    // Nothing known of the exchange (the tables came from a file): the window before the
+    // write says so, reads the exchange for comparison without touching the model or the
+    // exchange, then shows the change; "Отмена" sends nothing.
+    void previewReadsForComparisonAndCancelSendsNothing() {
+        Bench b(1);
+        const std::string file = b.Dat("office.ats");
+        sim::SaveAtsFile(b.exchange->State(), file);
+        b.files = {QString::fromStdString(file)};
+        b.form->LoadFromFileClick();
+        Bench::Tick(b.form->ReadFromFilePanel(), {kTabLines, kTabTrunks, kTabGroups});
+        b.form->ReadFromFilePanel().Run->click();
+        QVERIFY(b.form->Engine()->Ready);
+        SetDirectCall203(*b.form, "1034");
+        const auto held = b.exchange->State().blocks;
+        b.exchange->ClearTranscript();
+
+        QStringList before, after;
+        bool readShown = true;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            before = Rows(preview);
+            QVERIFY(preview.ReadButton->isVisible());
+            preview.ReadButton->click();
+            after = Rows(preview);
+            readShown = preview.ReadButton->isVisible();
+            preview.CancelButton->click();
+        };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(b.form->WriteToATSPanel(), {kTabLines, kTabTrunks});
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(b.previews, 1);
+        QCOMPARE(before, QStringList({U("Установки АЛ — нет данных для сравнения: будет записана целиком"),
+                                      U("Установка СЛ — нет данных для сравнения: будет записана целиком")}));
+        QCOMPARE(after, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                     U("  lines 203 DirectCall: \"\" -> 1034"),
+                                     U("Установка СЛ — без изменений (по данным АТС на T)")}));
+        QVERIFY(!readShown);
+        QVERIFY(b.ui.Messages.empty());
+        QVERIFY(!Wrote(*b.exchange));
+        QVERIFY(b.exchange->State().blocks == held);
+        QCOMPARE(QString::fromStdString(Line203(*b.form).DirectCall), QString("1034"));
+        QVERIFY(b.form->Engine()->Changed[kTabLines]);
+        QVERIFY(b.form->WriteToATSPanel().Panel->isVisible());
+        QVERIFY(!fs::exists(fs::path(b.dir.Path()) / "backups"));
+    }
+
+    // "Записать" sends, keeps a backup of what the exchange held and says where; what was
+    // sent is then what the exchange is known to hold, even after a read of other tables.
+    void writeKeepsABackupAndWhatWasSent() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        QStringList rows;
+        bool readShown = true;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            rows = Rows(preview);
+            readShown = preview.ReadButton->isVisible();
+            preview.WriteButton->click();
+        };
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: \"\" -> 1034")}));
+        QVERIFY(!readShown);
+        QVERIFY(b.ui.Messages.empty());
+        QVERIFY(Wrote(*b.exchange));
+
+        const TMainClass& e = *b.form->Engine();
+        const std::vector<TBackupEntry> backups = ListBackups(b.dir.Path());
+        QCOMPARE(backups.size(), std::size_t{1});
+        std::array<bool, kTableCount> lines{};
+        lines[kTabLines] = true;
+        QVERIFY(backups[0].tables == lines);
+        QCOMPARE(backups[0].relative, (fs::path("backups") / BackupFolderName(e.Identity.Model, e.Identity.Serial) /
+                                       fs::path(backups[0].path).filename()).string());
+        QVERIFY2(b.Done().endsWith(U(": Установки АЛ. Резервная копия: ") + QString::fromStdString(backups[0].relative)),
+                 qPrintable(b.Done()));
+
+        b.form->ReadFromATSClick();
+        Bench::Tick(b.form->ReadFromATSPanel(), {kTabTrunks});
+        b.form->ReadFromATSPanel().Run->click();
+        b.onPreview = [&](TWritePreviewForm& preview) { rows = Rows(preview); };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(b.form->WriteToATSPanel(), {kTabLines});
+        b.exchange->ClearTranscript();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(rows, QStringList{U("Установки АЛ — без изменений (по данным АТС на T)")});
+        QVERIFY(!Wrote(*b.exchange));  // a window left without an answer sends nothing
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{1});
+    }
+
+    // A table unticked in the window is left out of the write and unticked in the panel;
+    // Escape is "Отмена".
+    void previewTicksChooseWhatIsWritten() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        const TTablePanel& w = b.form->WriteToATSPanel();
+        b.onPreview = [](TWritePreviewForm& preview) { QTest::keyClick(preview.ChangesList, Qt::Key_Escape); };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(w, {kTabLines, kTabTrunks});
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(!Wrote(*b.exchange));
+
+        bool writable = true;
+        QStringList unticked, rows;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            preview.TableRow(kTabLines)->setCheckState(0, Qt::Unchecked);
+            preview.TableRow(kTabTrunks)->setCheckState(0, Qt::Unchecked);
+            writable = preview.WriteButton->isEnabled();
+            unticked = Rows(preview);
+            preview.TableRow(kTabLines)->setCheckState(0, Qt::Checked);
+            rows = Rows(preview);
+            preview.WriteButton->click();
+        };
+        w.Run->click();
+        QVERIFY(!writable);
+        QCOMPARE(unticked, QStringList({U("Установки АЛ — не будет записана"), U("  lines 203 DirectCall: \"\" -> 1034"),
+                                        U("Установка СЛ — не будет записана")}));
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: \"\" -> 1034"), U("Установка СЛ — не будет записана")}));
+        std::vector<bool> lines = kNone;
+        lines[kTabLines] = true;
+        QCOMPARE(Bench::Ticks(w), lines);
+        const TMainClass& e = *b.form->Engine();
+        QCOMPARE(e.Outcomes[kTabLines], TTableOutcome::Done);
+        QCOMPARE(e.Outcomes[kTabTrunks], TTableOutcome::NotRun);
+        QVERIFY(b.ui.Messages.empty());
     }
 };
 
