@@ -46,6 +46,7 @@
 
 #include "engine/ats_complect_form.h"
 #include "engine/ats_time_form.h"
+#include "files/backups_form.h"
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
 #include "files/options_form.h"
@@ -346,6 +347,7 @@ void TMainForm::BuildMenus() {
         {0, "Записать в файл",                     Ready,     &TMainForm::SaveToFileClick},
         {0, "Считать из АТС",                      Always,    &TMainForm::ReadFromATSClick},
         {0, "Записать в АТС",                      Ready,     &TMainForm::WriteToATSMenuClick},
+        {0, "Резервные копии АТС…",                Always,    &TMainForm::BackupsClick},
         {0, "Выдать отчет о конфигурации в файл",  Ready,     &TMainForm::OpenEditor<TConfigReportForm>},
         {0, nullptr,                               Always,    nullptr},
         {0, "Выход",                               Always,    &TMainForm::Quit},
@@ -691,7 +693,11 @@ void TMainForm::ReadFromATSClick() {
 
 void TMainForm::WriteToATSMenuClick() {
     if (!engine_) return;
-    for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(engine_->Changed[i]);
+    ShowWritePanel(engine_->Changed);
+}
+
+void TMainForm::ShowWritePanel(const std::array<bool, kTableCount>& ticked) {
+    for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(ticked[i]);
     ShowNotRead();
     write_.Bar->setValue(0);
     ShowPanel(write_);
@@ -817,6 +823,23 @@ bool TMainForm::ReadForComparison(const std::array<bool, kTableCount>& tables) {
     return result && *result == 1;
 }
 
+void TMainForm::BackupsClick() {
+    if (!engine_) return;
+    TBackupsForm form(engine_->Identity.WorkDir, baseline_.Exchange().Serial, this);
+    AttachInteraction(form, ui_);
+    if (form.exec() != QDialog::Accepted || !form.Chosen()) return;
+    RestoreBackup(*form.Chosen());
+}
+
+// A backup back in the model with exactly its tables, then the way to the exchange: the
+// write panel with those tables ticked and what writing them would change.
+void TMainForm::RestoreBackup(const TBackupEntry& backup) {
+    SetSelection(backup.tables);
+    if (!Load(backup.path)) return;
+    ShowWritePanel(backup.tables);
+    WriteToATSClick();
+}
+
 void TMainForm::Button5Click() {
     if (!engine_) return;
     if (!AnyTicked(load_)) {
@@ -825,11 +848,16 @@ void TMainForm::Button5Click() {
     }
     CopyToSelection(load_);
     const std::string path = QFile::encodeName(label14_->text()).toStdString();
-    if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return;
+    if (!Load(path)) return;
     load_.Panel->hide();
+}
+
+bool TMainForm::Load(const std::string& path) {
+    if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return false;
     ShowFileLabels(data_->Status.Model.empty() ? engine_->Identity.Model : data_->Status.Model);
     engine_->Ready = true;
     RefreshToolButtons();
+    return true;
 }
 
 void TMainForm::Button9Click() {

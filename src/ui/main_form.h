@@ -30,6 +30,7 @@ namespace stanset {
 
 class TFileList;
 class TWritePreviewForm;
+struct TBackupEntry;
 
 inline constexpr const char* kAppTitle = "Stanset 1.23";
 
@@ -106,6 +107,7 @@ public:
     void SaveToFileClick();
     void ReadFromATSClick();
     void WriteToATSMenuClick();
+    void BackupsClick();
     // Panel buttons.
     void ReadFromATSButtonClick();
     void WriteToATSClick();
@@ -165,6 +167,10 @@ private:
     // The tables read from the exchange into the baseline, the model untouched; true when
     // the read went through.
     bool ReadForComparison(const std::array<bool, kTableCount>& tables);
+    void RestoreBackup(const TBackupEntry& backup);
+    // The load panel's work once the tables are in the selection; false when nothing was loaded.
+    bool Load(const std::string& path);
+    void ShowWritePanel(const std::array<bool, kTableCount>& ticked);
     void ShowPanel(const TTablePanel& panel);
     bool OpenPortFor(TUserInteraction& ui, const char* reopenFailed, const char* openFailed);
     // The tables not read: in the status bar, and their boxes in the write and save panels.

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -42,6 +43,8 @@
 #include "tables/features/naveden_form.h"
 #include "tables/features/new_redirect_form.h"
 #include "tables/features/sta_button_form.h"
+#include "ats_file.h"
+#include "files/backups.h"
 #include "files/constructor_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
@@ -375,6 +378,12 @@ private slots:
         walk.Expect(WithModal([&] { main.WriteToATSPanel().Run->click(); },
                               [&](QDialog* w) { walk.Check(w, "WritePreviewForm"); }),
                     "WritePreviewForm", "its window");
+        // A backup to list, so that the backups window shows its list.
+        const TStatusAndOptions& exchange = main.Engine()->Identity;
+        const auto folder = std::filesystem::path(b.dir.Path()) / "backups" /
+                            BackupFolderName(exchange.Model, exchange.Serial);
+        std::filesystem::create_directories(folder);
+        sim::SaveAtsFile(b.exchange->State(), (folder / "2026-12-13_10-00-00.ats").string());
 
         for (QAction* title : main.menuBar()->actions()) {
             QMenu* menu = title->menu();

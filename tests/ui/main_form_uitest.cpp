@@ -28,6 +28,7 @@
 #include "engine/data_stream.h"
 #include "engine/editing.h"
 #include "files/backups.h"
+#include "files/backups_form.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
 #include "phonebooks/bw_extnum_form.h"
@@ -218,6 +219,21 @@ void SetDirectCall203(TMainForm& form, const char* number) {
     edited.DirectCall = number;
     QVERIFY(!StoreLine(e, *form.Model(), LineOfNumber(EditContextOf(e), 203), edited));
     e.MarkChanged(kTabLines);
+}
+
+// The modal window `open` shows, handed to `inside` once it is up.
+template <typename Window>
+bool InModal(const std::function<void()>& open, const std::function<void(Window&)>& inside) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window) return;
+        shown = true;
+        inside(*window);
+        if (window->isVisible()) window->reject();
+    });
+    open();
+    return shown;
 }
 
 const std::vector<bool> kNone(kTableCount, false);
@@ -1073,6 +1089,73 @@ private slots:
         QCOMPARE(e.Outcomes[kTabLines], TTableOutcome::Done);
         QCOMPARE(e.Outcomes[kTabTrunks], TTableOutcome::NotRun);
         QVERIFY(b.ui.Messages.empty());
+    }
+
+    // Three clicks back to what a write replaced: the menu item, "Восстановить" on the
+    // backup, "Записать" in the window before the write, which shows the way back.
+    void restoreFromABackup() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        b.form->Engine()->MarkChanged(kTabTrunks);
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{1});
+        b.form->Engine()->MarkChanged(kTabGroups);  // not in the backup: it stays as it is
+
+        QStringList listed, rows;
+        std::vector<bool> ticks;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            rows = Rows(preview);
+            ticks = Bench::Ticks(b.form->WriteToATSPanel());
+            preview.WriteButton->click();
+        };
+        QVERIFY(InModal<TBackupsForm>(
+            [&] { b.form->MenuItem(U("Резервные копии АТС…"))->trigger(); },
+            [&](TBackupsForm& backups) {
+                for (int c = 0; c < backups.BackupList->columnCount(); ++c)
+                    listed << backups.BackupList->topLevelItem(0)->text(c);
+                backups.RestoreButton->click();
+            }));
+        const TMainClass& e = *b.form->Engine();
+        const QString exchange = QString::fromStdString(
+            e.Identity.ExchangeName.empty() ? e.Identity.Model + "-" + e.Identity.Serial : e.Identity.ExchangeName);
+        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed[2], U("Установки АЛ, Установка СЛ"));
+        QVERIFY2(listed[1] == exchange, qPrintable(listed[1]));
+        std::vector<bool> restored = kNone;
+        restored[kTabLines] = restored[kTabTrunks] = true;
+        QCOMPARE(ticks, restored);
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: 1034 -> \"\""),
+                                    U("Установка СЛ — без изменений (по данным АТС на T)")}));
+        QVERIFY2(b.ui.Messages.empty(), b.ui.Messages.empty() ? "" : b.ui.Messages[0].first.c_str());
+        QCOMPARE(QString::fromStdString(Line203(*b.form).DirectCall), QString());
+        QVERIFY(e.Changed[kTabGroups]);
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{2});
+    }
+
+    // "Удалить" asks first; the last backup gone, the window says there are none.
+    void backupDeletedAfterTheQuestion() {
+        Bench b(0);
+        b.form->Engine()->MarkChanged(kTabAllSys);
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        const std::vector<TBackupEntry> kept = ListBackups(b.dir.Path());
+        QCOMPARE(kept.size(), std::size_t{1});
+        b.ui.Answers = {false, true};
+        bool emptySaid = false;
+        QVERIFY(InModal<TBackupsForm>([&] { b.form->BackupsClick(); },
+                                      [&](TBackupsForm& backups) {
+                                          backups.DeleteButton->click();
+                                          QVERIFY(fs::exists(kept[0].path));
+                                          backups.DeleteButton->click();
+                                          emptySaid = backups.EmptyLabel->isVisible() &&
+                                                      !backups.BackupList->isVisible() &&
+                                                      !backups.RestoreButton->isEnabled();
+                                      }));
+        QCOMPARE(b.ui.Questions, std::vector<std::string>(2, "Удалить резервную копию " + kept[0].relative + "?"));
+        QVERIFY(!fs::exists(kept[0].path));
+        QVERIFY(emptySaid);
     }
 };
 
