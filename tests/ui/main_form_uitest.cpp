@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
@@ -1156,6 +1157,66 @@ private slots:
         QCOMPARE(b.ui.Questions, std::vector<std::string>(2, "Удалить резервную копию " + kept[0].relative + "?"));
         QVERIFY(!fs::exists(kept[0].path));
         QVERIFY(emptySaid);
+    }
+
+    // Pictures for a person to look at (scripts/screenshots-forms.sh): the window before a
+    // write with nothing known, then after reading for comparison with one table unticked,
+    // and with every line changed (how long it takes to list is printed); the backups window
+    // with and without backups.
+    void screenshots() {
+        const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS");
+        if (shots.isEmpty()) QSKIP("STANSET_FORM_SHOTS names no folder");
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        for (const char* model : {"KVT700-1", "RD16"}) {
+            const auto save = [&](QWidget& w, const char* what) {
+                QTest::qWait(100);
+                QVERIFY(w.grab().save(shots + "/" + what + "-" + model + ".png"));
+            };
+            Bench b(1, {model, "24,7"});
+            const std::string file = b.Dat("office.ats");
+            sim::SaveAtsFile(b.exchange->State(), file);
+            b.files = {QString::fromStdString(file)};
+            b.form->LoadFromFileClick();
+            Bench::Tick(b.form->ReadFromFilePanel(), {kTabLines, kTabTrunks, kTabGroups, kTabAllSys, kTabProgNumbers});
+            b.form->ReadFromFilePanel().Run->click();
+            SetDirectCall203(*b.form, "1034");
+            b.onPreview = [&](TWritePreviewForm& preview) {
+                save(preview, "write-preview-unknown");
+                preview.TableRow(kTabGroups)->setCheckState(0, Qt::Unchecked);
+                preview.ReadButton->click();
+                save(preview, "write-preview");
+                preview.WriteButton->click();
+            };
+            b.form->WriteToATSMenuClick();
+            Bench::Tick(b.form->WriteToATSPanel(), {kTabLines, kTabTrunks, kTabGroups, kTabAllSys});
+            b.form->WriteToATSPanel().Run->click();
+
+            TMainClass& e = *b.form->Engine();
+            int changed = 0;
+            for (int number = 0; number < 1000; ++number) {
+                const int line = LineOfNumber(EditContextOf(e), number);
+                if (line < 0) continue;
+                TAL edited = b.form->Model()->Lines[static_cast<std::size_t>(line)];
+                edited.DirectCall = edited.DirectCall == "1034" ? "1035" : "1034";
+                changed += !StoreLine(e, *b.form->Model(), line, edited);
+            }
+            e.MarkChanged(kTabLines);
+            QElapsedTimer listed;
+            b.onPreview = [&](TWritePreviewForm& preview) {
+                qInfo("%s: %d lines changed, listed in %lld ms", model, changed, listed.elapsed());
+                save(preview, "write-preview-every-line");
+                preview.WriteButton->click();
+            };
+            b.form->WriteToATSMenuClick();
+            listed.start();
+            b.form->WriteToATSPanel().Run->click();
+            QVERIFY(InModal<TBackupsForm>([&] { b.form->BackupsClick(); },
+                                          [&](TBackupsForm& backups) { save(backups, "backups"); }));
+            testing::TempDir none;
+            TBackupsForm empty(none.Path(), "1234");
+            empty.show();
+            save(empty, "backups-none");
+        }
     }
 };
 
