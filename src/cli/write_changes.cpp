@@ -8,25 +8,30 @@ std::vector<TTableChanges> WriteChanges(const TMainClass& e, const TDataStream& 
                                         const std::array<const TTableImage*, kTableCount>& before,
                                         const TSelection& selection) {
     TSelection known{};
-    std::array<const TTableImage*, kTableCount> given{};
     bool any = false;
     for (int t = 0; t < kTableCount; ++t) {
         known[t] = selection[t] && before[t];
-        if (known[t]) given[t] = before[t];
         any = any || known[t];
     }
     std::vector<std::string> lines;
     if (any) {
-        TScratchEngine held(e);
-        held.Decode(e, given, d);
-        // The identity is the exchange's on one side and the file's on the other: only the
-        // tables are compared.
+        // Both sides decoded alike from blocks, the engine's own where nothing else is
+        // compared: the blocks are what a write sends, and a field one table shows from
+        // another (a line's program number) then differs only where that other table is
+        // compared and differs, whatever a partial read left of it in the model.
+        std::array<TTableImage, kTableCount> own;
+        std::array<const TTableImage*, kTableCount> sent{}, held{};
+        for (int t = 0; t < kTableCount; ++t) {
+            own[t] = TakeTable(e, t, 0);
+            sent[t] = &own[t];
+            held[t] = known[t] ? before[t] : &own[t];
+        }
+        TScratchEngine exchange(e), written(e);
+        exchange.Decode(e, held, d);
+        written.Decode(e, sent, d);
         const TRWFileStatus none;
-        TJson a = DumpConfiguration(held.Engine(), held.Data(), none, known);
-        TJson b = DumpConfiguration(e, d, none, known);
-        a.erase("identity");
-        b.erase("identity");
-        lines = DiffConfigurations(a, b);
+        lines = DiffConfigurations(DumpConfiguration(exchange.Engine(), exchange.Data(), none, known),
+                                   DumpConfiguration(written.Engine(), written.Data(), none, known));
     }
     std::vector<TTableChanges> out;
     for (const TCliTable& t : kCliTables) {

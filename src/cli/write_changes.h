@@ -21,8 +21,9 @@ struct TTableChanges {
     std::vector<std::string> lines;
 };
 
-// One entry per selected table, in panel order: the engine's model against before, which
-// holds what the exchange has of each table (null where that is not known).
+// One entry per selected table, in panel order: the engine's blocks (what a write sends)
+// against before, which holds what the exchange has of each table (null where that is not
+// known).
 std::vector<TTableChanges> WriteChanges(const TMainClass& e, const TDataStream& d,
                                         const std::array<const TTableImage*, kTableCount>& before,
                                         const TSelection& selection);

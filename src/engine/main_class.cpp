@@ -173,6 +173,8 @@ TRawImage* TMainClass::ImageOf(int table) {
 
 int TMainClass::ReadAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data) {
     const TLinkSession session(Link);
+    // A write's read is older than whatever this read brings, table for table.
+    LastWriteRead.reset();
     try {
         return ReadAllSteps(ui, *data);
     } catch (const ECommError&) {
@@ -471,6 +473,14 @@ const TWriteStep kWriteSteps[] = {
 
 }  // namespace
 
+std::array<bool, kTableCount> TMainClass::TablesToWrite(const TDataStream& data) const {
+    // A table not read holds nothing the exchange should get.
+    std::array<bool, kTableCount> sending{};
+    for (const TWriteStep& step : kWriteSteps)
+        sending[step.table] = data.*step.selected && step.condition(*this) && !NotRead[step.table];
+    return sending;
+}
+
 bool TMainClass::ReadBeforeWrite(const std::array<bool, kTableCount>& sending, TExchangeSnapshot& read,
                                  std::array<bool, kTableCount>& unread) {
     // Read in place, and what is to be written put back after each block of reading.
@@ -529,10 +539,7 @@ int TMainClass::WriteTables(TUserInteraction& ui, TDataStream& data, const TWrit
             Identity = identity;
         }
     }
-    // A table not read holds nothing the exchange should get.
-    std::array<bool, kTableCount> sending{};
-    for (const TWriteStep& step : kWriteSteps)
-        sending[step.table] = data.*step.selected && step.condition(*this) && !NotRead[step.table];
+    const std::array<bool, kTableCount> sending = TablesToWrite(data);
 
     if (options.readFirst || options.changedOnly || options.dryRun) {
         auto read = std::make_shared<TExchangeSnapshot>();

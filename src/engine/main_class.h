@@ -90,8 +90,11 @@ public:
     // told which; -1 no link before any table, nothing said.
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data);
     int WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data, const TWriteOptions& options);
-    // What the last write read before it sent (readFirst); null when it read nothing.
+    // What the last write read before it sent (readFirst); null when it read nothing, and
+    // after a read-all.
     std::shared_ptr<const TExchangeSnapshot> LastWriteRead;
+    // The selected tables a write would send: those this firmware has, and read.
+    std::array<bool, kTableCount> TablesToWrite(const TDataStream& data) const;
 
     // Closes the port if open and opens it again on PortName (or the device override);
     // throws ECommError.

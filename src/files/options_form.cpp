@@ -1,5 +1,6 @@
 #include "files/options_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,6 +53,9 @@ TOptionsForm::TOptionsForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     grid->addWidget(OptComComboBox, 2, 1);
     grid->setColumnStretch(1, 1);
 
+    ChangedBlocksOnlyBox = new QCheckBox(QString::fromUtf8("Записывать только изменённые блоки"), this);
+    ChangedBlocksOnlyBox->setObjectName("ChangedBlocksOnlyBox");
+
     SetOptions = new QPushButton(QString::fromUtf8("Принять изменения"), this);
     SetOptions->setObjectName("SetOptions");
     QFont bold = SetOptions->font();
@@ -62,6 +66,7 @@ TOptionsForm::TOptionsForm(TMainClass* engine, std::shared_ptr<TDataStream> data
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
+    layout->addWidget(ChangedBlocksOnlyBox);
     layout->addWidget(SetOptions, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -96,6 +101,7 @@ void TOptionsForm::FormShow() {
     const bool other = DeviceLabel->text() != NComLabel->text();
     Label11->setVisible(other);
     DeviceLabel->setVisible(other);
+    ChangedBlocksOnlyBox->setChecked(engine_ && ReadProgramOptions(engine_->Identity.WorkDir).ChangedBlocksOnly);
     OptComComboBox->setCurrentIndex(-1);
     OptComComboBox->clearEditText();
     // A device given on the command line is the port in use: offered and shown first.
@@ -113,6 +119,11 @@ void TOptionsForm::FormClose() {
 void TOptionsForm::SetOptionsClick() {
     const QString typed = OptComComboBox->currentText();
     if (!engine_) return;
+    TQtInteraction boxes(this);
+    TUserInteraction& ui = ui_ ? *ui_ : boxes;
+    // Kept whatever becomes of the port: the port's box starts empty at every opening, and a
+    // port refused must not cost the other choice.
+    StoreProgramOptionsShown(ui);
     // The port stays closed whatever follows; the next read or write opens the new one.
     try {
         if (engine_->Port.IsOpen()) engine_->Port.Close();
@@ -125,13 +136,19 @@ void TOptionsForm::SetOptionsClick() {
         return;
     }
 
-    TQtInteraction boxes(this);
-    TUserInteraction& ui = ui_ ? *ui_ : boxes;
     const TPortOptionResult result =
         StorePortOption(engine_->Identity.WorkDir, typed.toStdString(), engine_->Identity.PortName, ui);
     if (result == TPortOptionResult::Refused) return;
     NComLabel->setText(QString::fromStdString(engine_->Identity.PortName));
     accept();
+}
+
+void TOptionsForm::StoreProgramOptionsShown(TUserInteraction& ui) {
+    TProgramOptions options = ReadProgramOptions(engine_->Identity.WorkDir);
+    if (options.ChangedBlocksOnly == ChangedBlocksOnlyBox->isChecked()) return;
+    options.ChangedBlocksOnly = ChangedBlocksOnlyBox->isChecked();
+    if (!StoreProgramOptions(engine_->Identity.WorkDir, options))
+        ui.Message("Не могу записать опции программы в файл Stanset_M.ini.", "Ошибка");
 }
 
 }  // namespace stanset

@@ -1,4 +1,4 @@
-// The options window: the serial port the program talks through.
+// The options window: the serial port the program talks through, and how a write sends.
 #pragma once
 
 #include <QDialog>
@@ -6,6 +6,7 @@
 
 #include "engine/table_gate.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -36,6 +37,7 @@ public:
     QLabel* DeviceLabel = nullptr;  // the device a port number stands for
     QLabel* Label9 = nullptr;
     QComboBox* OptComComboBox = nullptr;
+    QCheckBox* ChangedBlocksOnlyBox = nullptr;
     QPushButton* SetOptions = nullptr;
 
 public Q_SLOTS:
@@ -50,6 +52,8 @@ protected:
 private:
     // The port in use when it is a device path given on the command line, else empty.
     QString DevicePort() const;
+    // The check box into the options file when it differs from what the file holds.
+    void StoreProgramOptionsShown(TUserInteraction& ui);
 
     TMainClass* engine_ = nullptr;
     std::shared_ptr<TDataStream> data_;  // held for the opener, not used

@@ -30,17 +30,23 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <ctime>
 #include <exception>
 
+#include "cli/write_changes.h"
 #include "engine/data_stream.h"
 #include "engine/table_gate.h"
+#include "files/backups.h"
 #include "files/config_file.h"
+#include "files/options.h"
 #include "link/status.h"
 #include "ui/about_form.h"
 #include "ui/background_job.h"
+#include "ui/write_preview_form.h"
 
 #include "engine/ats_complect_form.h"
 #include "engine/ats_time_form.h"
+#include "files/backups_form.h"
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
 #include "files/options_form.h"
@@ -109,10 +115,15 @@ constexpr const char* kWriting = "Запись в АТС...";
 constexpr const char* kNotReadHint = "Таблица не прочитана из АТС: прочитайте её снова";
 constexpr const char* kUnkeptChanges = "Есть изменения, не записанные в АТС или в файл. Выйти без записи?";
 
+std::array<bool, kTableCount> Ticks(const TTablePanel& panel) {
+    std::array<bool, kTableCount> ticks{};
+    for (int t = 0; t < kTableCount; ++t) ticks[t] = panel.Boxes[t]->isChecked();
+    return ticks;
+}
+
 bool AnyTicked(const TTablePanel& panel) {
-    for (QCheckBox* box : panel.Boxes)
-        if (box->isChecked()) return true;
-    return false;
+    const auto ticks = Ticks(panel);
+    return std::find(ticks.begin(), ticks.end(), true) != ticks.end();
 }
 
 bool HasPortOfKind(const TDataStream& data, std::uint16_t kind) {
@@ -336,6 +347,7 @@ void TMainForm::BuildMenus() {
         {0, "Записать в файл",                     Ready,     &TMainForm::SaveToFileClick},
         {0, "Считать из АТС",                      Always,    &TMainForm::ReadFromATSClick},
         {0, "Записать в АТС",                      Ready,     &TMainForm::WriteToATSMenuClick},
+        {0, "Резервные копии АТС…",                Always,    &TMainForm::BackupsClick},
         {0, "Выдать отчет о конфигурации в файл",  Ready,     &TMainForm::OpenEditor<TConfigReportForm>},
         {0, nullptr,                               Always,    nullptr},
         {0, "Выход",                               Always,    &TMainForm::Quit},
@@ -538,7 +550,10 @@ int TMainForm::RunStartDialog() {
 
 void TMainForm::ReadAtStart() {
     int result = kNoLink;
-    Transfer(kReading, nullptr, [&](TUserInteraction& ui) { result = engine_->ReadAll(ui, data_); });
+    Transfer(kReading, nullptr, [&](TUserInteraction& ui) {
+        result = engine_->ReadAll(ui, data_);
+        RememberExchange();
+    });
 
     if (result == kNoLink) {
         ui_->Message(kNoLinkWithStation, "");
@@ -568,14 +583,19 @@ void TMainForm::Transfer(const char* title, QProgressBar* panelBar,
 }
 
 std::optional<int> TMainForm::TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
-                                             const char* openFailed, TEngineOperation operation) {
+                                             const char* openFailed,
+                                             const std::function<int(TUserInteraction&)>& operation) {
     std::optional<int> result;
     // The link check of a port reopened can take seconds on a dead line: off the window too.
     Transfer(title, panelBar, [&](TUserInteraction& ui) {
-        if (OpenPortFor(ui, reopenFailed, openFailed)) result = ((*engine_).*operation)(ui, data_);
+        if (!OpenPortFor(ui, reopenFailed, openFailed)) return;
+        result = operation(ui);
+        RememberExchange();
     });
     return result;
 }
+
+void TMainForm::RememberExchange() { baseline_.Update(*engine_, std::time(nullptr)); }
 
 void TMainForm::ShowNotRead() {
     if (!engine_ || transferring_) return;
@@ -593,8 +613,8 @@ void TMainForm::ShowNotRead() {
     }
 }
 
-void TMainForm::Tell(const QString& where, const std::array<bool, kTableCount>& tables) {
-    doneText_->setText(where + " (" + QTime::currentTime().toString("HH:mm:ss") + "): " + U(TableList(tables)));
+void TMainForm::Tell(const QString& where, const std::array<bool, kTableCount>& tables, const QString& more) {
+    doneText_->setText(where + " (" + QTime::currentTime().toString("HH:mm:ss") + "): " + U(TableList(tables)) + more);
 }
 
 void TMainForm::ShowPanel(const TTablePanel& panel) {
@@ -604,8 +624,10 @@ void TMainForm::ShowPanel(const TTablePanel& panel) {
     panel.Panel->raise();
 }
 
-void TMainForm::CopyToSelection(const TTablePanel& panel) {
-    for (int i = 0; i < kTableCount; ++i) (*data_).*kSelection[i] = panel.Boxes[i]->isChecked();
+void TMainForm::CopyToSelection(const TTablePanel& panel) { SetSelection(Ticks(panel)); }
+
+void TMainForm::SetSelection(const std::array<bool, kTableCount>& tables) {
+    for (int i = 0; i < kTableCount; ++i) (*data_).*kSelection[i] = tables[i];
 }
 
 void TMainForm::ShowExchangeLabels() {
@@ -671,7 +693,11 @@ void TMainForm::ReadFromATSClick() {
 
 void TMainForm::WriteToATSMenuClick() {
     if (!engine_) return;
-    for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(engine_->Changed[i]);
+    ShowWritePanel(engine_->Changed);
+}
+
+void TMainForm::ShowWritePanel(const std::array<bool, kTableCount>& ticked) {
+    for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(ticked[i]);
     ShowNotRead();
     write_.Bar->setValue(0);
     ShowPanel(write_);
@@ -716,8 +742,8 @@ void TMainForm::ReadFromATSButtonClick() {
         return;
     }
     CopyToSelection(read_);
-    const std::optional<int> result =
-        TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed, &TMainClass::ReadAll);
+    const std::optional<int> result = TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed,
+                                                     [this](TUserInteraction& ui) { return engine_->ReadAll(ui, data_); });
     if (!result) return;
     if (*result < 0) {
         ui_->Message(kNoLinkWithStation, "");
@@ -736,18 +762,82 @@ void TMainForm::WriteToATSClick() {
         ui_->Message("Не отмечено ни одной таблицы или АТС сменили во время работы с программой", "Предупреждение");
         return;
     }
+    if (!PreviewWrite()) return;
     CopyToSelection(write_);
+    TWriteOptions write;
+    write.readFirst = true;
+    write.changedOnly = ReadProgramOptions(engine_->Identity.WorkDir).ChangedBlocksOnly;
+    std::string backup;
+    // What the exchange held is on disk before anything is sent, or nothing is sent.
+    write.keep = [this, &backup](const TExchangeSnapshot& read, std::string& reason) {
+        return SaveBackup(*engine_, read, std::time(nullptr), backup, reason);
+    };
     const std::optional<int> result =
-        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed, &TMainClass::WriteAll);
+        TransferOnPort(kWriting, write_.Bar, kWriteReopenFailed, kWriteOpenFailed,
+                       [&](TUserInteraction& ui) { return engine_->WriteAll(ui, data_, write); });
     if (!result) return;
     // 0: the engine has said which tables were not written; they stay ticked.
     if (*result == kNoLink) ui_->Message("Нет связи с АТС", "Ошибка");
     if (*result == 1) {
         std::array<bool, kTableCount> written{};
         for (int t = 0; t < kTableCount; ++t) written[t] = engine_->Outcomes[t] == TTableOutcome::Done;
-        if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written);
+        const QString kept =
+            backup.empty() ? QString()
+                           : U(". Резервная копия: ") + QDir(U(engine_->Identity.WorkDir)).relativeFilePath(U(backup));
+        if (std::find(written.begin(), written.end(), true) != written.end()) Tell(U("Записано в АТС"), written, kept);
     }
     write_.Panel->hide();
+}
+
+bool TMainForm::PreviewWrite() {
+    CopyToSelection(write_);
+    // Listed once as the write would send them; a table unticked in the window stays listed.
+    const std::array<bool, kTableCount> sending = engine_->TablesToWrite(*data_);
+    TWritePreviewForm form(this);
+    const auto list = [&] {
+        form.ShowChanges(cli::WriteChanges(*engine_, *data_, cli::TablesOf(baseline_), sending));
+    };
+    list();
+    form.TableTicked = [this](int table, bool ticked) { write_.Boxes[table]->setChecked(ticked); };
+    form.ReadForComparison = [&](const std::array<bool, kTableCount>& tables) {
+        const bool read = ReadForComparison(tables);
+        list();
+        return read;
+    };
+    if (!options_.answerPreview) return form.exec() == QDialog::Accepted;
+    form.show();
+    options_.answerPreview(form);
+    return form.result() == QDialog::Accepted;
+}
+
+bool TMainForm::ReadForComparison(const std::array<bool, kTableCount>& tables) {
+    // A write that stops after its own read: the exchange's tables reach the baseline, not the model.
+    SetSelection(tables);
+    TWriteOptions read;
+    read.readFirst = true;
+    read.dryRun = true;
+    const std::optional<int> result =
+        TransferOnPort(kReading, nullptr, kReadReopenFailed, kReadOpenFailed,
+                       [&](TUserInteraction& ui) { return engine_->WriteAll(ui, data_, read); });
+    if (result && *result == kNoLink) ui_->Message(kNoLinkWithStation, "");
+    return result && *result == 1;
+}
+
+void TMainForm::BackupsClick() {
+    if (!engine_) return;
+    TBackupsForm form(engine_->Identity.WorkDir, baseline_.Exchange().Serial, this);
+    AttachInteraction(form, ui_);
+    if (form.exec() != QDialog::Accepted || !form.Chosen()) return;
+    RestoreBackup(*form.Chosen());
+}
+
+// A backup back in the model with exactly its tables, then the way to the exchange: the
+// write panel with those tables ticked and what writing them would change.
+void TMainForm::RestoreBackup(const TBackupEntry& backup) {
+    SetSelection(backup.tables);
+    if (!Load(backup.path)) return;
+    ShowWritePanel(backup.tables);
+    WriteToATSClick();
 }
 
 void TMainForm::Button5Click() {
@@ -758,11 +848,16 @@ void TMainForm::Button5Click() {
     }
     CopyToSelection(load_);
     const std::string path = QFile::encodeName(label14_->text()).toStdString();
-    if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return;
+    if (!Load(path)) return;
     load_.Panel->hide();
+}
+
+bool TMainForm::Load(const std::string& path) {
+    if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return false;
     ShowFileLabels(data_->Status.Model.empty() ? engine_->Identity.Model : data_->Status.Model);
     engine_->Ready = true;
     RefreshToolButtons();
+    return true;
 }
 
 void TMainForm::Button9Click() {

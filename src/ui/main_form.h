@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/exchange_snapshot.h"
 #include "engine/main_class.h"
 #include "engine/table_gate.h"
 #include "ui/qt_interaction.h"
@@ -28,6 +29,8 @@ class QUrl;
 namespace stanset {
 
 class TFileList;
+class TWritePreviewForm;
+struct TBackupEntry;
 
 inline constexpr const char* kAppTitle = "Stanset 1.23";
 
@@ -55,6 +58,9 @@ struct TMainFormOptions {
     std::function<QString(const QString& title, bool save)> chooseFile;
     // Hands a file to the desktop's viewer; false when none took it. Null: the desktop's.
     std::function<bool(const QUrl&)> openUrl;
+    // Answers the window shown before a write instead of waiting on it: presses its buttons
+    // on the window shown; a window left without an answer sends nothing.
+    std::function<void(TWritePreviewForm&)> answerPreview;
 };
 
 // One table-selection panel: sixteen boxes in the order of the engine's changed flags.
@@ -101,6 +107,7 @@ public:
     void SaveToFileClick();
     void ReadFromATSClick();
     void WriteToATSMenuClick();
+    void BackupsClick();
     // Panel buttons.
     void ReadFromATSButtonClick();
     void WriteToATSClick();
@@ -148,19 +155,31 @@ private:
     // Runs a read or a write of the exchange off the interface thread, behind the progress
     // window; the panel's bar (or none) follows it too.
     void Transfer(const char* title, QProgressBar* panelBar, const std::function<void(TUserInteraction&)>& work);
-    // ReadAll or WriteAll on the port reopened; nothing when the port would not open or
-    // answer (the person has been told).
-    using TEngineOperation = int (TMainClass::*)(TUserInteraction&, std::shared_ptr<TDataStream>);
+    // A read or write of the engine on the port reopened, what it leaves known of the
+    // exchange remembered; nothing when the port would not open or answer (the person has
+    // been told).
     std::optional<int> TransferOnPort(const char* title, QProgressBar* panelBar, const char* reopenFailed,
-                                      const char* openFailed, TEngineOperation operation);
+                                      const char* openFailed, const std::function<int(TUserInteraction&)>& operation);
+    // After every ReadAll and WriteAll, whatever came of it.
+    void RememberExchange();
+    // The window before a write; false when the person sends nothing.
+    bool PreviewWrite();
+    // The tables read from the exchange into the baseline, the model untouched; true when
+    // the read went through.
+    bool ReadForComparison(const std::array<bool, kTableCount>& tables);
+    void RestoreBackup(const TBackupEntry& backup);
+    // The load panel's work once the tables are in the selection; false when nothing was loaded.
+    bool Load(const std::string& path);
+    void ShowWritePanel(const std::array<bool, kTableCount>& ticked);
     void ShowPanel(const TTablePanel& panel);
     bool OpenPortFor(TUserInteraction& ui, const char* reopenFailed, const char* openFailed);
     // The tables not read: in the status bar, and their boxes in the write and save panels.
     void ShowNotRead();
     // A job done, in the status bar: where the tables went, the time and which they were;
     // no box to dismiss.
-    void Tell(const QString& where, const std::array<bool, kTableCount>& tables);
+    void Tell(const QString& where, const std::array<bool, kTableCount>& tables, const QString& more = {});
     void CopyToSelection(const TTablePanel& panel);
+    void SetSelection(const std::array<bool, kTableCount>& tables);
     void ShowExchangeLabels();
     void ShowFileLabels(const std::string& model);
     void CentrePanel1();
@@ -184,6 +203,7 @@ private:
     TQtInteraction* ui_;
 
     std::unique_ptr<TMainClass> engine_;
+    TBaseline baseline_;  // what the connected exchange is known to hold, for this run
     std::unique_ptr<TFileList> files_;
     std::shared_ptr<TDataStream> data_;
     int loadChoice_ = 0;

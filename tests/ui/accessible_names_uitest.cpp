@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -41,6 +43,8 @@
 #include "tables/features/naveden_form.h"
 #include "tables/features/new_redirect_form.h"
 #include "tables/features/sta_button_form.h"
+#include "ats_file.h"
+#include "files/backups.h"
 #include "files/constructor_form.h"
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
@@ -368,6 +372,18 @@ private slots:
             walk.Expect(panel.Panel->isVisible(), where, "the panel");
             walk.Check(&main, where);
         }
+        // The window before a write, over the write panel.
+        main.WriteToATSMenuClick();
+        main.WriteToATSPanel().Boxes[kTabLines]->setChecked(true);
+        walk.Expect(WithModal([&] { main.WriteToATSPanel().Run->click(); },
+                              [&](QDialog* w) { walk.Check(w, "WritePreviewForm"); }),
+                    "WritePreviewForm", "its window");
+        // A backup to list, so that the backups window shows its list.
+        const TStatusAndOptions& exchange = main.Engine()->Identity;
+        const auto folder = std::filesystem::path(b.dir.Path()) / "backups" /
+                            BackupFolderName(exchange.Model, exchange.Serial);
+        std::filesystem::create_directories(folder);
+        sim::SaveAtsFile(b.exchange->State(), (folder / "2026-12-13_10-00-00.ats").string());
 
         for (QAction* title : main.menuBar()->actions()) {
             QMenu* menu = title->menu();

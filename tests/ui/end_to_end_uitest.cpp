@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -45,6 +46,7 @@
 #include "ui/book_grid.h"
 #include "ui/main_form.h"
 #include "ui/port_buttons.h"
+#include "ui/write_preview_form.h"
 
 using namespace stanset;
 
@@ -298,6 +300,14 @@ struct Office {
         options.engine = TEngineOptions{dir.Path(), exchange.SlavePath()};
         options.ui = &ui;
         options.chooseStart = [] { return 0; };
+        // The changes the window before the write shows, then "Записать".
+        options.answerPreview = [this](TWritePreviewForm& preview) {
+            for (int i = 0; i < preview.ChangesList->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* table = preview.ChangesList->topLevelItem(i);
+                for (int j = 0; j < table->childCount(); ++j) previewed << table->child(j)->text(0);
+            }
+            preview.WriteButton->click();
+        };
         auto form = std::make_unique<TMainForm>(std::move(options));
         form->show();
         form->FormShow();
@@ -307,6 +317,7 @@ struct Office {
     testing::TempDir dir;  // the technician's PC: one working folder, names and all
     ScriptedUI ui;
     sim::Simulator exchange;
+    QStringList previewed;
 };
 
 cli::TJson Dump(const TMainForm& form) {
@@ -398,6 +409,8 @@ void EndToEndTest::everyEditorWrittenAndReadBack() {
     Click(w.Run);
     QCOMPARE(office.ui.Messages, QStringList());
     QVERIFY(!w.Panel->isVisible());
+    // Told before it was sent: against the read at start, exactly what was changed.
+    QCOMPARE(Sorted(office.previewed), Sorted(expected));
     form->close();
     form.reset();
 

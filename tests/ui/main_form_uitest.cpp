@@ -13,17 +13,23 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "ats_file.h"
 #include "engine/data_stream.h"
+#include "engine/editing.h"
+#include "files/backups.h"
+#include "files/backups_form.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
 #include "phonebooks/bw_extnum_form.h"
@@ -31,11 +37,14 @@
 #include "phonebooks/group_ext_num_form.h"
 #include "ui/background_job.h"
 #include "ui/book_grid.h"
+#include "ui/form_helpers.h"
 #include "tables/features/all_sys_form.h"
 #include "tables/features/time_setting_form.h"
 #include "tables/lines/al_group_form.h"
+#include "tables/lines/subscriber_lines_edit.h"
 #include "ui/main_form.h"
 #include "ui/port_buttons.h"
+#include "ui/write_preview_form.h"
 
 using namespace stanset;
 namespace fs = std::filesystem;
@@ -106,6 +115,12 @@ struct Bench {
             handedToDesktop << url;
             return desktopViewer;
         };
+        // Unless a test reads the window before a write, the person writes.
+        options.answerPreview = [this](TWritePreviewForm& preview) {
+            ++previews;
+            if (onPreview) onPreview(preview);
+            else preview.WriteButton->click();
+        };
         form = std::make_unique<TMainForm>(std::move(options));
         form->show();
         form->FormShow();
@@ -171,7 +186,56 @@ struct Bench {
     QStringList files;
     bool desktopViewer = true;
     QList<QUrl> handedToDesktop;
+    std::function<void(TWritePreviewForm&)> onPreview;
+    int previews = 0;
 };
+
+// The window before a write as a person reads it: each table's row, its changes indented
+// below it, and the time of what the exchange held as "T".
+QStringList Rows(const TWritePreviewForm& preview) {
+    static const QRegularExpression time("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d");
+    QStringList rows;
+    for (int i = 0; i < preview.ChangesList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* table = preview.ChangesList->topLevelItem(i);
+        rows << table->text(0).replace(time, "T");
+        for (int j = 0; j < table->childCount(); ++j) rows << "  " + table->child(j)->text(0);
+    }
+    return rows;
+}
+
+bool Wrote(const sim::Simulator& exchange) {
+    for (const std::string& line : exchange.Transcript())
+        if (line.rfind("write", 0) == 0) return true;
+    return false;
+}
+
+// Line 203 of the model, and its direct call set through the line panel's rule.
+TAL& Line203(TMainForm& form) {
+    const int line = LineOfNumber(EditContextOf(*form.Engine()), 203);
+    return form.Model()->Lines.at(static_cast<std::size_t>(line));
+}
+void SetDirectCall203(TMainForm& form, const char* number) {
+    TMainClass& e = *form.Engine();
+    TAL edited = Line203(form);
+    edited.DirectCall = number;
+    QVERIFY(!StoreLine(e, *form.Model(), LineOfNumber(EditContextOf(e), 203), edited));
+    e.MarkChanged(kTabLines);
+}
+
+// The modal window `open` shows, handed to `inside` once it is up.
+template <typename Window>
+bool InModal(const std::function<void()>& open, const std::function<void(Window&)>& inside) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window) return;
+        shown = true;
+        inside(*window);
+        if (window->isVisible()) window->reject();
+    });
+    open();
+    return shown;
+}
 
 const std::vector<bool> kNone(kTableCount, false);
 const std::vector<bool> kAll(kTableCount, true);
@@ -834,7 +898,8 @@ private slots:
         b.form->WriteToATSPanel().Run->click();
         QVERIFY(b.ui.Messages.empty());
         const QRegularExpression written(QString::fromUtf8(
-            "^Записано в АТС \\(\\d\\d:\\d\\d:\\d\\d\\): Установки АЛ, Установки групп$"));
+            "^Записано в АТС \\(\\d\\d:\\d\\d:\\d\\d\\): Установки АЛ, Установки групп\\. "
+            "Резервная копия: backups/KVT700-1-\\d+/\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.ats$"));
         QVERIFY2(written.match(b.Done()).hasMatch(), qPrintable(b.Done()));
         QVERIFY(b.StatusTexts().contains(b.Done()));
 
@@ -897,6 +962,260 @@ private slots:
             QVERIFY(!opened);
             QCOMPARE(b.ui.Messages.size(), size_t(2));
             QCOMPARE(b.ui.Messages.back().second, std::string("Предупреждение"));
+        }
+    }
+
+    // Nothing known of the exchange (the tables came from a file): the window before the
+    // write says so, reads the exchange for comparison without touching the model or the
+    // exchange, then shows the change; "Отмена" sends nothing.
+    void previewReadsForComparisonAndCancelSendsNothing() {
+        Bench b(1);
+        const std::string file = b.Dat("office.ats");
+        sim::SaveAtsFile(b.exchange->State(), file);
+        b.files = {QString::fromStdString(file)};
+        b.form->LoadFromFileClick();
+        Bench::Tick(b.form->ReadFromFilePanel(), {kTabLines, kTabTrunks, kTabGroups});
+        b.form->ReadFromFilePanel().Run->click();
+        QVERIFY(b.form->Engine()->Ready);
+        SetDirectCall203(*b.form, "1034");
+        const auto held = b.exchange->State().blocks;
+        b.exchange->ClearTranscript();
+
+        QStringList before, after;
+        bool readShown = true;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            before = Rows(preview);
+            QVERIFY(preview.ReadButton->isVisible());
+            preview.ReadButton->click();
+            after = Rows(preview);
+            readShown = preview.ReadButton->isVisible();
+            preview.CancelButton->click();
+        };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(b.form->WriteToATSPanel(), {kTabLines, kTabTrunks});
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(b.previews, 1);
+        QCOMPARE(before, QStringList({U("Установки АЛ — нет данных для сравнения: будет записана целиком"),
+                                      U("Установка СЛ — нет данных для сравнения: будет записана целиком")}));
+        QCOMPARE(after, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                     U("  lines 203 DirectCall: \"\" -> 1034"),
+                                     U("Установка СЛ — без изменений (по данным АТС на T)")}));
+        QVERIFY(!readShown);
+        QVERIFY(b.ui.Messages.empty());
+        QVERIFY(!Wrote(*b.exchange));
+        QVERIFY(b.exchange->State().blocks == held);
+        QCOMPARE(QString::fromStdString(Line203(*b.form).DirectCall), QString("1034"));
+        QVERIFY(b.form->Engine()->Changed[kTabLines]);
+        QVERIFY(b.form->WriteToATSPanel().Panel->isVisible());
+        QVERIFY(!fs::exists(fs::path(b.dir.Path()) / "backups"));
+    }
+
+    // "Записать" sends, keeps a backup of what the exchange held and says where; what was
+    // sent is then what the exchange is known to hold, even after a read of other tables.
+    void writeKeepsABackupAndWhatWasSent() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        QStringList rows;
+        bool readShown = true;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            rows = Rows(preview);
+            readShown = preview.ReadButton->isVisible();
+            preview.WriteButton->click();
+        };
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: \"\" -> 1034")}));
+        QVERIFY(!readShown);
+        QVERIFY(b.ui.Messages.empty());
+        QVERIFY(Wrote(*b.exchange));
+
+        const TMainClass& e = *b.form->Engine();
+        const std::vector<TBackupEntry> backups = ListBackups(b.dir.Path());
+        QCOMPARE(backups.size(), std::size_t{1});
+        std::array<bool, kTableCount> lines{};
+        lines[kTabLines] = true;
+        QVERIFY(backups[0].tables == lines);
+        QCOMPARE(backups[0].relative, (fs::path("backups") / BackupFolderName(e.Identity.Model, e.Identity.Serial) /
+                                       fs::path(backups[0].path).filename()).string());
+        QVERIFY2(b.Done().endsWith(U(": Установки АЛ. Резервная копия: ") + QString::fromStdString(backups[0].relative)),
+                 qPrintable(b.Done()));
+
+        b.form->ReadFromATSClick();
+        Bench::Tick(b.form->ReadFromATSPanel(), {kTabTrunks});
+        b.form->ReadFromATSPanel().Run->click();
+        b.onPreview = [&](TWritePreviewForm& preview) { rows = Rows(preview); };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(b.form->WriteToATSPanel(), {kTabLines});
+        b.exchange->ClearTranscript();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(rows, QStringList{U("Установки АЛ — без изменений (по данным АТС на T)")});
+        QVERIFY(!Wrote(*b.exchange));  // a window left without an answer sends nothing
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{1});
+    }
+
+    // A table unticked in the window is left out of the write and unticked in the panel;
+    // Escape is "Отмена".
+    void previewTicksChooseWhatIsWritten() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        const TTablePanel& w = b.form->WriteToATSPanel();
+        b.onPreview = [](TWritePreviewForm& preview) { QTest::keyClick(preview.ChangesList, Qt::Key_Escape); };
+        b.form->WriteToATSMenuClick();
+        Bench::Tick(w, {kTabLines, kTabTrunks});
+        b.form->WriteToATSPanel().Run->click();
+        QVERIFY(!Wrote(*b.exchange));
+
+        bool writable = true;
+        QStringList unticked, rows;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            preview.TableRow(kTabLines)->setCheckState(0, Qt::Unchecked);
+            preview.TableRow(kTabTrunks)->setCheckState(0, Qt::Unchecked);
+            writable = preview.WriteButton->isEnabled();
+            unticked = Rows(preview);
+            preview.TableRow(kTabLines)->setCheckState(0, Qt::Checked);
+            rows = Rows(preview);
+            preview.WriteButton->click();
+        };
+        w.Run->click();
+        QVERIFY(!writable);
+        QCOMPARE(unticked, QStringList({U("Установки АЛ — не будет записана"), U("  lines 203 DirectCall: \"\" -> 1034"),
+                                        U("Установка СЛ — не будет записана")}));
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: \"\" -> 1034"), U("Установка СЛ — не будет записана")}));
+        std::vector<bool> lines = kNone;
+        lines[kTabLines] = true;
+        QCOMPARE(Bench::Ticks(w), lines);
+        const TMainClass& e = *b.form->Engine();
+        QCOMPARE(e.Outcomes[kTabLines], TTableOutcome::Done);
+        QCOMPARE(e.Outcomes[kTabTrunks], TTableOutcome::NotRun);
+        QVERIFY(b.ui.Messages.empty());
+    }
+
+    // Three clicks back to what a write replaced: the menu item, "Восстановить" on the
+    // backup, "Записать" in the window before the write, which shows the way back.
+    void restoreFromABackup() {
+        Bench b(0);
+        SetDirectCall203(*b.form, "1034");
+        b.form->Engine()->MarkChanged(kTabTrunks);
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{1});
+        b.form->Engine()->MarkChanged(kTabGroups);  // not in the backup: it stays as it is
+
+        QStringList listed, rows;
+        std::vector<bool> ticks;
+        b.onPreview = [&](TWritePreviewForm& preview) {
+            rows = Rows(preview);
+            ticks = Bench::Ticks(b.form->WriteToATSPanel());
+            preview.WriteButton->click();
+        };
+        QVERIFY(InModal<TBackupsForm>(
+            [&] { b.form->MenuItem(U("Резервные копии АТС…"))->trigger(); },
+            [&](TBackupsForm& backups) {
+                for (int c = 0; c < backups.BackupList->columnCount(); ++c)
+                    listed << backups.BackupList->topLevelItem(0)->text(c);
+                backups.RestoreButton->click();
+            }));
+        const TMainClass& e = *b.form->Engine();
+        const QString exchange = QString::fromStdString(
+            e.Identity.ExchangeName.empty() ? e.Identity.Model + "-" + e.Identity.Serial : e.Identity.ExchangeName);
+        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed[2], U("Установки АЛ, Установка СЛ"));
+        QVERIFY2(listed[1] == exchange, qPrintable(listed[1]));
+        std::vector<bool> restored = kNone;
+        restored[kTabLines] = restored[kTabTrunks] = true;
+        QCOMPARE(ticks, restored);
+        QCOMPARE(rows, QStringList({U("Установки АЛ — изменений: 1 (по данным АТС на T)"),
+                                    U("  lines 203 DirectCall: 1034 -> \"\""),
+                                    U("Установка СЛ — без изменений (по данным АТС на T)")}));
+        QVERIFY2(b.ui.Messages.empty(), b.ui.Messages.empty() ? "" : b.ui.Messages[0].first.c_str());
+        QCOMPARE(QString::fromStdString(Line203(*b.form).DirectCall), QString());
+        QVERIFY(e.Changed[kTabGroups]);
+        QCOMPARE(ListBackups(b.dir.Path()).size(), std::size_t{2});
+    }
+
+    // "Удалить" asks first; the last backup gone, the window says there are none.
+    void backupDeletedAfterTheQuestion() {
+        Bench b(0);
+        b.form->Engine()->MarkChanged(kTabAllSys);
+        b.form->WriteToATSMenuClick();
+        b.form->WriteToATSPanel().Run->click();
+        const std::vector<TBackupEntry> kept = ListBackups(b.dir.Path());
+        QCOMPARE(kept.size(), std::size_t{1});
+        b.ui.Answers = {false, true};
+        bool emptySaid = false;
+        QVERIFY(InModal<TBackupsForm>([&] { b.form->BackupsClick(); },
+                                      [&](TBackupsForm& backups) {
+                                          backups.DeleteButton->click();
+                                          QVERIFY(fs::exists(kept[0].path));
+                                          backups.DeleteButton->click();
+                                          emptySaid = backups.EmptyLabel->isVisible() &&
+                                                      !backups.BackupList->isVisible() &&
+                                                      !backups.RestoreButton->isEnabled();
+                                      }));
+        QCOMPARE(b.ui.Questions, std::vector<std::string>(2, "Удалить резервную копию " + kept[0].relative + "?"));
+        QVERIFY(!fs::exists(kept[0].path));
+        QVERIFY(emptySaid);
+    }
+
+    // Pictures for a person to look at (scripts/screenshots-forms.sh): the window before a
+    // write with nothing known, then after reading for comparison with one table unticked,
+    // and with every line changed (how long it takes to list is printed); the backups window
+    // with and without backups.
+    void screenshots() {
+        const QString shots = qEnvironmentVariable("STANSET_FORM_SHOTS");
+        if (shots.isEmpty()) QSKIP("STANSET_FORM_SHOTS names no folder");
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        for (const char* model : {"KVT700-1", "RD16"}) {
+            const auto save = [&](QWidget& w, const char* what) {
+                QTest::qWait(100);
+                QVERIFY(w.grab().save(shots + "/" + what + "-" + model + ".png"));
+            };
+            Bench b(1, {model, "24,7"});
+            const std::string file = b.Dat("office.ats");
+            sim::SaveAtsFile(b.exchange->State(), file);
+            b.files = {QString::fromStdString(file)};
+            b.form->LoadFromFileClick();
+            Bench::Tick(b.form->ReadFromFilePanel(), {kTabLines, kTabTrunks, kTabGroups, kTabAllSys, kTabProgNumbers});
+            b.form->ReadFromFilePanel().Run->click();
+            SetDirectCall203(*b.form, "1034");
+            b.onPreview = [&](TWritePreviewForm& preview) {
+                save(preview, "write-preview-unknown");
+                preview.TableRow(kTabGroups)->setCheckState(0, Qt::Unchecked);
+                preview.ReadButton->click();
+                save(preview, "write-preview");
+                preview.WriteButton->click();
+            };
+            b.form->WriteToATSMenuClick();
+            Bench::Tick(b.form->WriteToATSPanel(), {kTabLines, kTabTrunks, kTabGroups, kTabAllSys});
+            b.form->WriteToATSPanel().Run->click();
+
+            TMainClass& e = *b.form->Engine();
+            int changed = 0;
+            for (int number = 0; number < 1000; ++number) {
+                const int line = LineOfNumber(EditContextOf(e), number);
+                if (line < 0) continue;
+                TAL edited = b.form->Model()->Lines[static_cast<std::size_t>(line)];
+                edited.DirectCall = edited.DirectCall == "1034" ? "1035" : "1034";
+                changed += !StoreLine(e, *b.form->Model(), line, edited);
+            }
+            e.MarkChanged(kTabLines);
+            QElapsedTimer listed;
+            b.onPreview = [&](TWritePreviewForm& preview) {
+                qInfo("%s: %d lines changed, listed in %lld ms", model, changed, listed.elapsed());
+                save(preview, "write-preview-every-line");
+                preview.WriteButton->click();
+            };
+            b.form->WriteToATSMenuClick();
+            listed.start();
+            b.form->WriteToATSPanel().Run->click();
+            QVERIFY(InModal<TBackupsForm>([&] { b.form->BackupsClick(); },
+                                          [&](TBackupsForm& backups) { save(backups, "backups"); }));
+            testing::TempDir none;
+            TBackupsForm empty(none.Path(), "1234");
+            empty.show();
+            save(empty, "backups-none");
         }
     }
 };

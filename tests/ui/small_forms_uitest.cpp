@@ -18,6 +18,7 @@
 #include "engine/main_class.h"
 #include "files/clear_all_form.h"
 #include "files/constructor_form.h"
+#include "files/options.h"
 #include "files/options_form.h"
 #include "link/comm_port.h"
 #include "simulator.h"
@@ -75,6 +76,7 @@ private slots:
     void optionsReopenShowsPortInUse();
     void optionsShowTheDevice_data();
     void optionsShowTheDevice();
+    void optionsKeepHowAWriteSends();
     void constructorSecondUnitAndModelSwitch();
     void constructorForgetsBoardsOfAnotherModel();
     void clearingSkipsWhatTheFirmwareLacks();
@@ -192,6 +194,53 @@ void SmallFormsTest::optionsShowTheDevice() {
     form.show();  // offered once
     QCOMPARE(form.OptComComboBox->findText(offered), 0);
     QCOMPARE(form.OptComComboBox->count(), 17);
+}
+
+// "Записывать только изменённые блоки": off without a file, kept in Stanset_M.ini by
+// "Принять изменения" even when the port is refused (the port's box starts empty), shown at
+// the next opening; a window closed otherwise keeps nothing, and a file that cannot be
+// written is said.
+void SmallFormsTest::optionsKeepHowAWriteSends() {
+    LineEngine e;
+    const auto stored = [&] { return ReadProgramOptions(e.dir.Path()).ChangedBlocksOnly; };
+    TOptionsForm form(e.engine.get(), e.data);
+    RecordingUI ui;
+    form.SetInteraction(&ui);
+    form.show();
+    QVERIFY(!form.ChangedBlocksOnlyBox->isChecked());
+    form.ChangedBlocksOnlyBox->click();
+    form.reject();
+    QVERIFY(!stored());
+
+    form.show();
+    QVERIFY(!form.ChangedBlocksOnlyBox->isChecked());
+    form.ChangedBlocksOnlyBox->click();
+    form.OptComComboBox->setEditText("COM2");
+    form.SetOptions->click();
+    QVERIFY(!form.isVisible());
+    QVERIFY(stored());
+    QVERIFY(ui.Messages.empty());
+
+    form.show();
+    QVERIFY(form.ChangedBlocksOnlyBox->isChecked());
+    form.ChangedBlocksOnlyBox->click();
+    form.SetOptions->click();
+    QVERIFY(form.isVisible());
+    QVERIFY(!stored());
+    QCOMPARE(ui.Messages.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(ui.Messages[0].first), U("Некорректный номер СОМ-порта."));
+    form.reject();
+
+    const auto file = std::filesystem::path(e.dir.Path()) / "Stanset_M.ini";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "taken");
+    form.show();
+    form.ChangedBlocksOnlyBox->click();
+    form.OptComComboBox->setEditText("COM2");
+    form.SetOptions->click();
+    QCOMPARE(ui.Messages.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(ui.Messages[1].first), U("Не могу записать опции программы в файл Stanset_M.ini."));
+    QVERIFY(!form.isVisible());
 }
 
 void SmallFormsTest::constructorSecondUnitAndModelSwitch() {
