@@ -196,16 +196,25 @@ TEST_F(WriteBackup, TheBaselineFollowsReadsAndWrites) {
     EXPECT_FALSE(baseline.Of(kTabGroups));
 
     EditLineFive();
-    ASSERT_EQ(s_.WriteAll(), 1);
+    s_.Select({&TDataStream::SelLines});
+    ASSERT_EQ(Write(Backup()), 1);
     baseline.Update(*s_.engine, 2);
-    EXPECT_TRUE(SameBlocks(*baseline.Of(kTabLines), TakeTable(*s_.engine, kTabLines, 0)));
+    const TTableImage sent = TakeTable(*s_.engine, kTabLines, 0);
+    EXPECT_TRUE(SameBlocks(*baseline.Of(kTabLines), sent));
     EXPECT_EQ(baseline.Of(kTabLines)->time, 2);
+    // A later read of other tables leaves the lines as sent, not as the write found them.
+    s_.Select({&TDataStream::SelTrunks});
+    ASSERT_EQ(s_.ReadAll(), 1);
+    baseline.Update(*s_.engine, 3);
+    EXPECT_TRUE(SameBlocks(*baseline.Of(kTabLines), sent));
+    EXPECT_EQ(baseline.Of(kTabLines)->time, 2);
+    s_.Select({&TDataStream::SelLines, &TDataStream::SelTrunks});
 
     s_.exchange->SetFaults({.badSum = -1, .command = 0x48});
     EXPECT_EQ(s_.ReadAll(), 0);
-    baseline.Update(*s_.engine, 3);
+    baseline.Update(*s_.engine, 4);
     EXPECT_FALSE(baseline.Of(kTabTrunks));
-    EXPECT_EQ(baseline.Of(kTabLines)->time, 3);
+    EXPECT_EQ(baseline.Of(kTabLines)->time, 4);
 }
 
 }  // namespace
