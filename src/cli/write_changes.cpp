@@ -53,8 +53,9 @@ std::array<const TTableImage*, kTableCount> TablesOf(const TExchangeSnapshot& re
     return tables;
 }
 
-std::array<const TTableImage*, kTableCount> TablesOf(const TBaseline& baseline) {
+std::array<const TTableImage*, kTableCount> TablesOf(const TBaseline& baseline, const TMainClass& e) {
     std::array<const TTableImage*, kTableCount> tables{};
+    if (baseline.Exchange().Model != e.Identity.Model) return tables;
     for (int t = 0; t < kTableCount; ++t) tables[t] = baseline.Of(t);
     return tables;
 }

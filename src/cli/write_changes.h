@@ -30,6 +30,8 @@ std::vector<TTableChanges> WriteChanges(const TMainClass& e, const TDataStream& 
 
 // The tables of a snapshot (a write's own read) or of a baseline, as WriteChanges takes them.
 std::array<const TTableImage*, kTableCount> TablesOf(const TExchangeSnapshot& read);
-std::array<const TTableImage*, kTableCount> TablesOf(const TBaseline& baseline);
+// A baseline of an exchange of another model than the one the engine's tables are made for
+// compares with nothing: its blocks would be decoded with a header they do not belong to.
+std::array<const TTableImage*, kTableCount> TablesOf(const TBaseline& baseline, const TMainClass& e);
 
 }  // namespace stanset::cli

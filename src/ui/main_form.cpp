@@ -795,7 +795,7 @@ bool TMainForm::PreviewWrite() {
     const std::array<bool, kTableCount> sending = engine_->TablesToWrite(*data_);
     TWritePreviewForm form(this);
     const auto list = [&] {
-        form.ShowChanges(cli::WriteChanges(*engine_, *data_, cli::TablesOf(baseline_), sending));
+        form.ShowChanges(cli::WriteChanges(*engine_, *data_, cli::TablesOf(baseline_, *engine_), sending));
     };
     list();
     form.TableTicked = [this](int table, bool ticked) { write_.Boxes[table]->setChecked(ticked); };

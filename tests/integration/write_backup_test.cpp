@@ -172,7 +172,7 @@ TEST_F(WriteBackup, ADryRunSendsNothingAndTheChangesAreDiffs) {
 
     cli::TSelection selection{};
     selection[kTabLines] = selection[kTabCommonBook] = selection[kTabTrunks] = true;
-    for (const auto& before : {cli::TablesOf(*s_.engine->LastWriteRead), cli::TablesOf(baseline)}) {
+    for (const auto& before : {cli::TablesOf(*s_.engine->LastWriteRead), cli::TablesOf(baseline, *s_.engine)}) {
         const auto changes = cli::WriteChanges(*s_.engine, *s_.data, before, selection);
         ASSERT_EQ(changes.size(), 3u);
         EXPECT_EQ(changes[0].table, kTabLines);
@@ -182,7 +182,7 @@ TEST_F(WriteBackup, ADryRunSendsNothingAndTheChangesAreDiffs) {
         EXPECT_TRUE(changes[2].known);
         EXPECT_TRUE(changes[2].lines.empty());
     }
-    EXPECT_EQ(cli::WriteChanges(*s_.engine, *s_.data, cli::TablesOf(baseline), selection)[0].time, 100);
+    EXPECT_EQ(cli::WriteChanges(*s_.engine, *s_.data, cli::TablesOf(baseline, *s_.engine), selection)[0].time, 100);
 }
 
 // The baseline follows what the exchange is known to hold: a failed read drops the table,
