@@ -354,11 +354,12 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
     ui.Progress(0, steps);
     // An exchange of several units has its tables read unit by unit elsewhere.
     if (Identity.UnitCount != 1) return true;
-    std::array<bool, kTableCount> done{}, notRead{};
+    std::array<bool, kTableCount> done{}, notRead{}, decoded{};
     bool stopped = false, complete = true, untold = false;
     int position = 0;
     for (const TReadStep& step : kReadSteps) {
         if (data.*step.selected && step.condition(*this)) {
+            decoded[step.table] = true;
             // Whatever comes of it, the table no longer holds unwritten edits of its own.
             Changed[step.table] = false;
             NotSaved[step.table] = false;
@@ -396,6 +397,7 @@ bool TMainClass::ReadTables(TUserInteraction& ui, TDataStream& data) {
         }
         ui.Progress(++position, steps);
     }
+    RestorePortMarks(*this, data, decoded);
     if (stopped || untold) {
         const char* cause = Link.Dead ? kLineDead : Link.Stopped ? "Чтение прервано." : "Не все таблицы прочитаны из АТС.";
         ui.Message(OperationSummary(cause, "Прочитаны: ", done, "Не прочитаны: ", notRead), "Ошибка");
@@ -414,6 +416,13 @@ int TMainClass::WriteAll(TUserInteraction& ui, std::shared_ptr<TDataStream> data
         return WriteTables(ui, *data, options);
     } catch (const ECommError&) {
         return kNoLink;
+    }
+}
+
+void RestorePortMarks(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& decoded) {
+    for (const TReadStep& step : kReadSteps) {
+        const bool marks = step.table == kTabIntercoms || step.table == kTabGGS || step.table == kTabProgNumbers;
+        if (marks && !decoded[step.table]) step.decode(e, d);
     }
 }
 

@@ -184,6 +184,11 @@ private:
     std::string device_;
 };
 
+// After the ports were built anew by a read or a load that decoded only the flagged tables:
+// what the intercoms, loudspeaker channels and program numbers mark on the ports, again from
+// the images held, for those of them not decoded.
+void RestorePortMarks(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& decoded);
+
 // The model of the flagged tables from the engine's images, with the header decoded
 // first, in the order of a read (the ports a table marks are there for the next).
 void DecodeTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& tables);

@@ -526,8 +526,13 @@ TLoadResult LoadConfiguration(TMainClass& e, TDataStream& d, TFileList& files, c
     DecodeTimeDefaults(e, d);
     DecodeComposition(e.Identity.Model, e.Composition, d);
     BuildPortList(e.Identity.Model, d);
-    for (const TSectionDef& s : kSections)
-        if (d.*s.selected && s.decode && (held[s.table] || otherModel)) s.decode(e, d);
+    std::array<bool, kTableCount> decoded{};
+    for (const TSectionDef& s : kSections) {
+        if (!(d.*s.selected && s.decode && (held[s.table] || otherModel))) continue;
+        s.decode(e, d);
+        decoded[s.table] = true;
+    }
+    RestorePortMarks(e, d, decoded);
     e.Ready = true;
     return TLoadResult::Loaded;
 }

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/main_class.h"
 #include "engine/status.h"
+#include "files/config_file.h"
 #include "simulator.h"
 #include "support/recording_ui.h"
 #include "support/sim_engine.h"
@@ -134,6 +138,35 @@ TEST_F(EngineSimTest, NothingSelectedStillIdentifiesAndRebuildsPorts) {
     EXPECT_FALSE(Requested("read 4c"));
     EXPECT_FALSE(Requested("read 0a"));
     EXPECT_EQ(ui_.ProgressSteps.back(), std::make_pair(16, 16));
+}
+
+// The ports are built anew by every read and load; what the program numbers, intercoms and
+// loudspeaker channels mark on them stays when those tables are not part of it, or an editor
+// would show them empty and store them so.
+TEST_F(EngineSimTest, APartialReadOrLoadKeepsWhatOtherTablesMarkOnThePorts) {
+    Start();
+    ASSERT_EQ(engine_->ReadAll(ui_, data_), 1);
+    auto marks = [&] {
+        std::vector<std::tuple<std::int32_t, std::uint16_t, std::string>> m;
+        for (const TPortPtr& p : data_->Ports)
+            if (p) m.emplace_back(p->Number, p->Kind, p->Line.ProgramNumber);
+        return m;
+    };
+    const auto before = marks();
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& m) { return !std::get<2>(m).empty(); }));
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(),
+                            [](const auto& m) { return std::get<1>(m) == kPortIntercom; }));
+
+    SelectAll(*data_, false);
+    data_->SelLines = true;
+    ASSERT_EQ(engine_->ReadAll(ui_, data_), 1);
+    EXPECT_EQ(marks(), before);
+
+    const std::string path = dir_.Path() + "/lines.ats";
+    TFileList saved, loaded;
+    ASSERT_EQ(SaveConfiguration(*engine_, *data_, saved, path, ui_), TSaveResult::Saved);
+    ASSERT_EQ(LoadConfiguration(*engine_, *data_, loaded, path, ui_), TLoadResult::Loaded);
+    EXPECT_EQ(marks(), before);
 }
 
 TEST_F(EngineSimTest, AnExchangeOfTwoUnitsHasNoTableRead) {
