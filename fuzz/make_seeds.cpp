@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 using namespace stanset;
 using Bytes = std::vector<std::uint8_t>;
 
-class TQuiet : public TUserInteraction {
-public:
-    void Message(const std::string&, const std::string&) override {}
-    bool Ask(const std::string&, const std::string&) override { return false; }
-    void Progress(int, int) override {}
-    void OpenClockWindow(TMainClass&) override {}
-};
-
 // A real port on the simulator that keeps every byte the engine received.
 class TRecordingLine : public TByteLine {
 public:
@@ -89,7 +81,7 @@ void FromExchange(const fs::path& out, std::size_t sample, const fs::path& work)
     const sim::ExchangeState state = sim::MakeSample({model, firmware});
     sim::Simulator exchange(state);
     exchange.Start();
-    TQuiet ui;
+    TQuietInteraction ui;
     TRecordingLine line(exchange.SlavePath());
     TMainClass engine(ui, TEngineOptions{work.string(), {}, &line});
     auto data = std::make_shared<TDataStream>();

@@ -492,7 +492,7 @@ std::array<bool, kTableCount> TMainClass::TablesToWrite(const TDataStream& data)
 
 bool TMainClass::ReadBeforeWrite(const std::array<bool, kTableCount>& sending, TExchangeSnapshot& read,
                                  std::array<bool, kTableCount>& unread) {
-    // Read in place, and what is to be written put back after each block of reading.
+    // Read in place, and what is to be written put back after each table.
     const auto confParams = ConfParams;
     const TRawImage timeDefaults = TimeDefaults;
     const TCompositionImage composition = Composition;

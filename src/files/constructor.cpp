@@ -55,13 +55,6 @@ bool VersionBytes(std::string v, std::uint8_t& major, std::uint8_t& minor) {
     return true;
 }
 
-struct NoPerson : TUserInteraction {
-    void Message(const std::string&, const std::string&) override {}
-    bool Ask(const std::string&, const std::string&) override { return false; }
-    void Progress(int, int) override {}
-    void OpenClockWindow(TMainClass&) override {}
-};
-
 }  // namespace
 
 int SlotCount(const std::string& model) {
@@ -161,7 +154,7 @@ bool CreateConfiguration(TMainClass& e, TDataStream& d, const TConstructorChoice
     DecodeIdentification(e.Reply, e.Identity, false);
     e.Identity.ExchangeName.clear();
     // No exchange has given billing figures: the status shows what it has without asking.
-    NoPerson quiet;
+    TQuietInteraction quiet;
     DecodeStatus(e, d, true, false, quiet);
     e.VersionFlags = std::make_shared<TTableVerRWFlags>(MakeTableVerRWFlags(e.Identity.Model, e.Identity.Version));
     if (e.VersionFlags->HasQuickConf && IsKvtFamily(e.Identity.Model)) BuildConfParams(e, e.Identity.Model);
