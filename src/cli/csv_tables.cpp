@@ -9,6 +9,8 @@
 #include <regex>
 #include <set>
 
+#include "engine/exchange_snapshot.h"
+#include "files/config_file.h"
 #include "files/csv.h"
 
 namespace stanset::cli {
@@ -241,7 +243,10 @@ public:
         for (const std::string& h : text.Rows[0].Cells) header.push_back(Trimmed(h));
         while (header.size() > 1 && header.back().empty()) header.pop_back();
 
-        const std::optional<TTableIndex> table = TableOf(StemOf(file.name), header);
+        const std::optional<TTableIndex> table =
+            file.table >= 0 && file.table < kTableCount && CsvTable(static_cast<TTableIndex>(file.table))
+                ? std::optional(static_cast<TTableIndex>(file.table))
+                : TableOf(StemOf(file.name), header);
         if (!table) return;
         if (!held[*table]) return Error(1, 1, "в конфигурации нет таблицы " + std::string(CliTable(*table).name));
         if (out_.tables[*table]) return Error(1, 1, "таблица " + std::string(CliTable(*table).name) + " уже задана другим файлом");
@@ -531,6 +536,52 @@ TCsvApplied ApplyCsv(const std::function<TModelRef()>& fresh, const std::vector<
         for (const std::string& s : r.sources) dropped.insert(rowOf(s));
     }
     out.errors.push_back("… ошибок больше " + std::to_string(kMaxErrors) + ", показаны первые");
+    return out;
+}
+
+TCsvPreview PreviewCsv(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                       const std::vector<TCsvInput>& files) {
+    TCsvPreview out;
+    TCsvCells cells = CsvAssignments(e, d, held, files);
+    out.errors = std::move(cells.errors);
+    out.tables = cells.tables;
+    if (!out.errors.empty()) return out;
+
+    // Each attempt on a copy of the model's tables, with its names in memory only.
+    std::array<TTableImage, kTableCount> images;
+    std::array<const TTableImage*, kTableCount> tables{};
+    for (int t = 0; t < kTableCount; ++t) {
+        if (!held[static_cast<std::size_t>(t)]) continue;
+        images[static_cast<std::size_t>(t)] = TakeTable(e, t, 0);
+        tables[static_cast<std::size_t>(t)] = &images[static_cast<std::size_t>(t)];
+    }
+    const TRWFileStatus status{};
+    std::unique_ptr<TScratchEngine> scratch;
+    const TCsvApplied applied = ApplyCsv(
+        [&] {
+            scratch = std::make_unique<TScratchEngine>(e);
+            scratch->Decode(e, tables, d);
+            scratch->Data().NamesList = std::make_shared<TNamesList>(d.NamesList->InMemory());
+            return TModelRef{&scratch->Engine(), &scratch->Data(), &status, held};
+        },
+        cells.assignments);
+    out.errors = applied.errors;
+    if (!out.errors.empty()) return out;
+    for (const TNameChange& n : applied.names) scratch->Data().NamesList->StoreName(n.File, n.Index, n.Name);
+    out.changes = DiffConfigurations(DumpConfiguration(e, d, status, out.tables),
+                                     DumpConfiguration(scratch->Engine(), scratch->Data(), status, out.tables));
+    out.assignments = std::move(cells.assignments);
+    return out;
+}
+
+std::vector<std::string> ApplyPreview(TMainClass& e, TDataStream& d, const TSelection& held, const TCsvPreview& preview) {
+    const TRWFileStatus status{};
+    const TSetOutcome r = ApplyAssignments(e, d, status, held, preview.assignments);
+    if (r.code != TSetOutcome::Accepted) return {r.message};
+    std::vector<std::string> out;
+    for (const TNameChange& n : r.names)
+        if (d.NamesList->StoreName(n.File, n.Index, n.Name) != 0 && out.empty())
+            out.push_back("Имена не записаны в " + d.NamesList->BaseFolder() + ": нет доступа к файлам имён.");
     return out;
 }
 

@@ -24,6 +24,7 @@ std::vector<std::string> TextColumns(const TMainClass& e, const TDataStream& d, 
 struct TCsvInput {
     std::string name;   // as messages name the file; its stem may name the table
     std::string bytes;
+    int table = -1;  // a TTableIndex when the caller knows the table (a book's window)
 };
 
 struct TCsvCells {
@@ -58,5 +59,21 @@ struct TCsvApplied {
 // on a fresh model, so that every refusal is named, not only the first. Accepted, the last
 // model fresh gave holds the result.
 TCsvApplied ApplyCsv(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments);
+
+// An import into the model a window shows, in two steps: what it would change, worked out
+// on a copy, then the same changes into the model itself.
+struct TCsvPreview {
+    std::vector<std::string> errors;   // nothing may be applied while there are any
+    std::vector<std::string> changes;  // "commonbook 070 Number: 84951234567 -> 84951234568", names included
+    std::vector<TAssignment> assignments;
+    TSelection tables{};
+};
+// held: the tables the model holds (a table not read refuses its file).
+TCsvPreview PreviewCsv(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                       const std::vector<TCsvInput>& files);
+// The preview's assignments into the model, names into its names list; the refusal (none
+// when the model is as the preview found it) leaves the model as it may be, so a caller
+// applies only what PreviewCsv accepted on the same model.
+std::vector<std::string> ApplyPreview(TMainClass& e, TDataStream& d, const TSelection& held, const TCsvPreview& preview);
 
 }  // namespace stanset::cli
