@@ -636,6 +636,9 @@ int RunExport(const TCommon& common, const std::string& file, const TSelection& 
             return kFailed;
         }
     }
+    // A spreadsheet left to guess takes these for numbers and drops their leading zeros.
+    for (const std::string& columns : TextColumns(*loaded.engine, *loaded.data, tables))
+        Say("open as text: " + columns);
     return kOk;
 }
 

@@ -69,7 +69,8 @@ TLayout LayoutOf(const TMainClass& e, const TDataStream& d, TTableIndex index) {
     // A list of texts gets as many columns as its longest list holds.
     const TEditContext c = EditContextOf(e);
     std::vector<std::size_t> longest(info.size(), 0);
-    for (int number : l.fields->Numbers(c, d)) {
+    const bool texts = std::any_of(info.begin(), info.end(), [](const TFieldInfo& f) { return f.Type == TFieldType::TextList; });
+    for (int number : texts ? l.fields->Numbers(c, d) : std::vector<int>{}) {
         const auto values = l.fields->Values(c, d, number);
         for (std::size_t k = 0; k < info.size(); ++k)
             if (const auto* list = values[k] ? std::get_if<std::vector<std::string>>(&*values[k]) : nullptr)
@@ -459,22 +460,20 @@ std::string ExportCsv(const TMainClass& e, const TDataStream& d, TTableIndex tab
 }
 
 std::vector<std::string> TextColumns(const TMainClass& e, const TDataStream& d, const TSelection& tables) {
+    // Every text a window edits, or a record is known by, that is no name or comment:
+    // numbers, codes and times.
     std::vector<std::string> out;
-    const TEditContext c = EditContextOf(e);
     for (const TCliTable& t : kCliTables) {
         if (!tables[t.index] || !CsvTable(t.index)) continue;
         const TLayout l = LayoutOf(e, d, t.index);
         std::string names;
         for (const TColumn& col : l.columns) {
-            if (col.element > 0) continue;
             const TFieldInfo& f = l.fields->Fields()[static_cast<std::size_t>(col.field)];
-            if (f.Type != TFieldType::Text) continue;
-            bool digits = false;
-            for (int number : l.fields->Numbers(c, d)) {
-                const auto& v = l.fields->Values(c, d, number)[static_cast<std::size_t>(col.field)];
-                digits = digits || (v && AllDigits(CellOf(v, -1)));
-            }
-            if (digits) names += (names.empty() ? "" : ", ") + col.name;
+            if (f.Type != TFieldType::Text || f.OmitEmpty || (!f.Editable && col.field != 0)) continue;
+            // A family of columns ("Numbers.070" …) once.
+            const auto dot = col.name.find('.');
+            const std::string name = dot == std::string::npos ? col.name : col.name.substr(0, dot) + ".*";
+            if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
         }
         if (!names.empty()) out.push_back(std::string(t.name) + ": " + names);
     }
