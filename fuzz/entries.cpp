@@ -700,6 +700,18 @@ std::string SetCommand(TInput input) {
     return {};
 }
 
+std::vector<std::pair<int, std::string>> CsvSampleExports(std::uint8_t sample, const std::vector<int>& tables) {
+    TBench b("csv");
+    TFileList held;
+    cli::TSelection selection{};
+    std::vector<std::pair<int, std::string>> out;
+    if (!LoadSetSample(sample % std::size(kSampleExchanges), b, held, selection)) return out;
+    for (int t : tables)
+        if (t >= 0 && t < kTableCount && selection[t] && cli::CsvTable(static_cast<TTableIndex>(t)))
+            out.emplace_back(t, cli::ExportCsv(b.engine, *b.data, static_cast<TTableIndex>(t)));
+    return out;
+}
+
 std::string CsvImport(TInput input) {
     if (input.size() < 2) return {};
     TReader r(input);

@@ -45,6 +45,9 @@ std::string SetCommand(TInput input);
 // the sample, byte 1 the table (past the tables: the file's header decides), the rest is
 // the file.
 std::string CsvImport(TInput input);
+// The CSV files of some tables of that sample, as export writes them (for the seed corpus):
+// the table's index and the file.
+std::vector<std::pair<int, std::string>> CsvSampleExports(std::uint8_t sample, const std::vector<int>& tables);
 // The dump of the file SetCommand edits for that sample (for the seed corpus).
 std::string SetSampleDump(std::uint8_t sample);
 
