@@ -2,7 +2,6 @@
 // the table declares (named as set names them), imported through set's own rules.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,25 +39,6 @@ struct TCsvCells {
 // cell that cannot be taken as it stands.
 TCsvCells CsvAssignments(const TMainClass& e, const TDataStream& d, const TSelection& held,
                          const std::vector<TCsvInput>& files);
-
-// A model as it was before an import, made anew for each attempt.
-struct TModelRef {
-    TMainClass* engine = nullptr;
-    TDataStream* data = nullptr;
-    const TRWFileStatus* status = nullptr;
-    TSelection held{};
-};
-
-struct TCsvApplied {
-    TSetOutcome::Code code = TSetOutcome::Accepted;
-    std::vector<std::string> errors;  // every refusal, the cell first
-    std::vector<TNameChange> names;   // once accepted
-};
-
-// The assignments through set's rules; a refused row is left out and the rest tried again
-// on a fresh model, so that every refusal is named, not only the first. Accepted, the last
-// model fresh gave holds the result.
-TCsvApplied ApplyCsv(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments);
 
 // An import into the model a window shows, in two steps: what it would change, worked out
 // on a copy, then the same changes into the model itself.
