@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -82,13 +81,7 @@ TCsvImportForm::TCsvImportForm(const cli::TCsvPreview& preview, QWidget* parent)
 
     Summary = Named(new QLabel(this), "Summary");
     Summary->setWordWrap(true);
-    ChangesList = Named(new QTreeWidget(this), "ChangesList", U(kTitle));
-    ChangesList->setHeaderHidden(true);
-    ChangesList->setColumnCount(1);
-    ChangesList->setUniformRowHeights(true);
-    ChangesList->setSelectionMode(QAbstractItemView::NoSelection);
-    ChangesList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ChangesList->header()->setStretchLastSection(false);
+    ChangesList = ChangeList(this, U(kTitle));
     Summary->setBuddy(ChangesList);
 
     ApplyButton = Button("ApplyButton", U("Применить"), this);
