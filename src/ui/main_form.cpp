@@ -66,6 +66,7 @@
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
 #include "tables/lines/cross_alsl_form.h"
+#include "ui/csv_tables_form.h"
 #include "ui/form_helpers.h"
 
 namespace stanset {
@@ -369,6 +370,7 @@ void TMainForm::BuildMenus() {
         {3, "Черные и белые списки",               BWBooks,   &TMainForm::OpenEditor<TBW_extnum_Form>},
         {3, "Чистка установок",                    Ready,     &TMainForm::OpenEditor<TClearAllForm>},
         {3, "Состав АТС",                          Ready,     &TMainForm::OpenEditor<TATSComplectForm>},
+        {3, "Экспорт/импорт таблиц CSV…",          Ready,     &TMainForm::OpenEditor<TCsvTablesForm>},
         {4, "Опции программы",                     Always,    &TMainForm::OpenOptions},
         {5, "О программе",                         Always,    &TMainForm::ShowAbout},
         {5, "Изменения",                           Always,    &TMainForm::ShowChanges},

@@ -255,6 +255,11 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     strip->addSpacing(12);
     strip->addWidget(new QLabel(U("Имя группы : ")));
     strip->addWidget(GroupNameEdit, 1);
+    Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabLines, [this] { return typed_.Typed(); },
+                                         [this] { FormShow(); });
+    strip->addSpacing(12);
+    strip->addWidget(Csv->ExportButton);
+    strip->addWidget(Csv->ImportButton);
     auto* page = new QGridLayout(MainPage);
     page->addWidget(GroupsScrollBox, 0, 0);
     page->addWidget(ScrollBox1, 0, 1);

@@ -12,6 +12,7 @@
 
 #include "engine/editing.h"
 #include "engine/table_gate.h"
+#include "ui/csv_transfer.h"
 #include "ui/typed_watch.h"
 
 class QCheckBox;
@@ -66,7 +67,10 @@ public:
     ~TAlGroupForm() override;
 
     // Where the window's messages go; null (the default) shows message boxes.
-    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+    void SetInteraction(TUserInteraction* ui) {
+        ui_ = ui;
+        Csv->Ui = ui;
+    }
     // Opens group phone book `book` (0-19); the button stays disabled while this is empty.
     std::function<void(int book)> OpenGroupBook;
 
@@ -89,6 +93,8 @@ public:
     QPushButton* App_PrgSpeedButton = nullptr;
     QLineEdit* GroupNameEdit = nullptr;  // "Имя группы : ", read-only
     QMenu* InsertALToGroupPopupMenu = nullptr;
+    // The lines table to and from a spreadsheet file, from the port area (no panel open).
+    std::unique_ptr<TCsvTransfer> Csv;
     const std::vector<TPortButton*>& PortButtons() const { return portButtons_; }
     const std::array<TGroupButton*, 20>& GroupButtons() const { return groupButtons_; }
     TPortButton* PortButton(int number) const;
