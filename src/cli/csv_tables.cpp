@@ -449,7 +449,10 @@ std::string ExportCsv(const TMainClass& e, const TDataStream& d, TTableIndex tab
     std::vector<std::string> header;
     for (const TColumn& col : l.columns) header.push_back(col.name);
     out += CsvLine(header);
+    // A record no window reaches (a line number whose port is a trunk) could only come back
+    // unchanged: it is left out.
     for (int number : l.fields->Numbers(c, d)) {
+        if (!l.fields->Reachable(c, d, number)) continue;
         const auto values = l.fields->Values(c, d, number);
         std::vector<std::string> row;
         for (const TColumn& col : l.columns) row.push_back(CellOf(values[static_cast<std::size_t>(col.field)], col.element));

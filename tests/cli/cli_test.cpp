@@ -545,6 +545,9 @@ TEST(CliDiffTest, OneLinePerDifferingFieldWithTheRecordItBelongsTo) {
          R"({"commonbook":{"Numbers":[{"Entry":"070","Number":"123"}]}})",
          {"commonbook Numbers 070 Number: \"\" -> 123"}},
         {R"({"ggs":[{"Number":1,"LinkPort":"257"}]})", R"({"ggs":[]})", {"ggs 1: (record) -> (none)"}},
+        // A group of fields left out whole (every comment empty) differs field by field.
+        {R"({"groupbooks":[{"Number":10}]})", R"({"groupbooks":[{"Number":10,"Comments":{"070":"Склад"}}]})",
+         {"groupbooks 10 Comments.070: (none) -> Склад"}},
         {R"({"lines":[]})", R"({})", {"lines: (table) -> (none)"}},
     };
     for (const Case& c : cases) {
