@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/fields.h"
 #include "engine/table_gate.h"
 #include "ui/typed_watch.h"
 
@@ -69,6 +70,8 @@ public:
     void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
     // Opens group phone book `book` (0-19); the button stays disabled while this is empty.
     std::function<void(int book)> OpenGroupBook;
+    // Where the number of a port is used; the pop-up menu's item stays disabled while this is empty.
+    std::function<void(TRefKind kind, int number)> FindUses;
 
     // One row of the line panel: the group's value, the switch, the line's own value.
     struct TSwitchRow {
@@ -89,6 +92,8 @@ public:
     QPushButton* App_PrgSpeedButton = nullptr;
     QLineEdit* GroupNameEdit = nullptr;  // "Имя группы : ", read-only
     QMenu* InsertALToGroupPopupMenu = nullptr;
+    QMenu* TrunkPopupMenu = nullptr;
+    QAction* WhereUsedItem = nullptr;  // on both pop-up menus of the ports
     const std::vector<TPortButton*>& PortButtons() const { return portButtons_; }
     const std::array<TGroupButton*, 20>& GroupButtons() const { return groupButtons_; }
     TPortButton* PortButton(int number) const;
