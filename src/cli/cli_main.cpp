@@ -28,6 +28,7 @@
 #include "cli/copy_command.h"
 #include "cli/csv_tables.h"
 #include "cli/set_command.h"
+#include "cli/where_command.h"
 #include "cli/write_changes.h"
 #include "engine/clock.h"
 #include "engine/main_class.h"
@@ -1052,6 +1053,18 @@ int main(int argc, char** argv) {
                        "commonbook, groupbooks, conferences, timesettings, bwbooks (default all)");
     reportCmd->add_flag("--force", force, "replace an existing workbook");
 
+    std::string whereKind;
+    int whereNumber = 0;
+    auto* where = app.add_subcommand("where", "every place a line, trunk or group is used, in diff's words");
+    AddWorkdir(*where, common);
+    where->add_option("FILE", file, "configuration file")->required();
+    where->add_option("KIND", whereKind, "line, trunk or group (a system phone is a line)")
+        ->required()
+        ->check(CLI::IsMember({"line", "trunk", "group"}));
+    where->add_option("N", whereNumber, "its number")->required()->check(CLI::Range(0, 99999));
+    where->add_flag("--json", json, "as JSON");
+    where->footer("Exit code 0 when it is used, 1 when not, 2 when the file cannot be read (or a usage error).");
+
     auto* setClock = app.add_subcommand("set-clock", "set the exchange clock to the PC clock or to a given time");
     AddCommon(*setClock, common);
     setClock->add_option("--time", time, "\"YYYY-MM-DD HH:MM:SS\" instead of the PC clock");
@@ -1080,13 +1093,19 @@ int main(int argc, char** argv) {
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);
         if (*reportCmd) return RunReport(common, file, fileB, ReportSelectionOf(tables), force);
+        if (*where) {
+            TConsoleUI ui;
+            TLoadedFile loaded;
+            if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kDiffTrouble;
+            return RunWhere(*loaded.engine, *loaded.data, loaded.selection, whereKind, whereNumber, json, std::cout, std::cerr);
+        }
     } catch (const TUsageError& e) {
         Say(e.text);
         return kUsage;
     } catch (const std::exception& e) {
         // Whatever the core did not expect must still end with a message, not a crash.
         Say(std::string("unexpected failure: ") + e.what());
-        return *diff || (*write && writeFlags.dryRun) ? kDiffTrouble : kFailed;
+        return *diff || *where || (*write && writeFlags.dryRun) ? kDiffTrouble : kFailed;
     }
     return kUsage;
 }

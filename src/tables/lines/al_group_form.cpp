@@ -274,6 +274,15 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
         QAction* item = into->addAction(QString::number(g + groups::kFirstNumber));
         connect(item, &QAction::triggered, this, [this, g] { IncludeLineInGroup(popupButton_, g); });
     }
+    WhereUsedItem = new QAction(U("Где используется номер…"), this);
+    WhereUsedItem->setObjectName("WhereUsedItem");
+    connect(WhereUsedItem, &QAction::triggered, this, [this] {
+        if (popupButton_ && FindUses)
+            FindUses(popupButton_->IsTrunk() ? TRefKind::Trunk : TRefKind::Line, popupButton_->Number);
+    });
+    InsertALToGroupPopupMenu->addAction(WhereUsedItem);
+    TrunkPopupMenu = Named(new QMenu(this), "TrunkPopupMenu");
+    TrunkPopupMenu->addAction(WhereUsedItem);
     BuildGroups();
 
     BuildGroupPanel();
@@ -742,17 +751,20 @@ void TAlGroupForm::BuildPorts() {
         right = std::max(right, at.right());
         bottom = std::max(bottom, at.bottom());
         bool opens = false;
+        const auto popupOn = [this, b](QMenu* menu) {
+            b->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(b, &QWidget::customContextMenuRequested, this, [this, b, menu](const QPoint& at) {
+                popupButton_ = b;
+                WhereUsedItem->setEnabled(static_cast<bool>(FindUses));
+                menu->popup(b->mapToGlobal(at));
+            });
+        };
         if (b->IsLine()) {
             opens = LineOfNumber(ctx_, b->Number) >= 0;
-            if (opens) {
-                b->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) {
-                    popupButton_ = b;
-                    InsertALToGroupPopupMenu->popup(b->mapToGlobal(at));
-                });
-            }
+            if (opens) popupOn(InsertALToGroupPopupMenu);
         } else if (b->IsTrunk()) {
             opens = TrunkOfNumber(ctx_, b->Number) >= 0;
+            if (opens) popupOn(TrunkPopupMenu);
         }
         b->setEnabled(opens);
         if (opens) connect(b, &QPushButton::clicked, this, [this, b] { OpenPortPanel(b); });
