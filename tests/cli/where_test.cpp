@@ -76,7 +76,9 @@ TEST_F(WhereTest, ExitsZeroWhenFoundOneWhenNotTwoOnTrouble) {
         const CliRun run = Cli(k.args);
         EXPECT_EQ(run.code, k.code) << k.args[2] << " " << run.err;
         EXPECT_NE(run.err.find(k.says), std::string::npos) << run.err;
-        if (k.code != 0) EXPECT_EQ(run.out, "") << k.args[2];
+        if (k.code != 0) {
+            EXPECT_EQ(run.out, "") << k.args[2];
+        }
     }
     EXPECT_NE(Cli({"where", "--help"}).out.find("2 when the file cannot be read"), std::string::npos);
 }
