@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_docs.h"
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
 #include "cli/set_command.h"
@@ -909,6 +910,7 @@ int main(int argc, char** argv) {
     AddCommon(*setClock, common);
     setClock->add_option("--time", time, "\"YYYY-MM-DD HH:MM:SS\" instead of the PC clock");
 
+    AddDocsAndUserWorkdir(app, common.workdir);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
