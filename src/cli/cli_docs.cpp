@@ -220,7 +220,7 @@ std::string BashCompletion(const CLI::App& app) {
 void AddDocsAndUserWorkdir(CLI::App& app, std::string& workdir) {
     for (CLI::App* sub : app.get_subcommands([](CLI::App* s) { return !s->get_name().empty(); })) {
         CLI::Option* given = sub->get_option_no_throw("--workdir");
-        if (!given) continue;
+        if (!given || sub->get_option_no_throw("--user-workdir")) continue;
         sub->add_flag_callback(
                "--user-workdir",
                [given, &workdir] {

@@ -165,46 +165,57 @@ TManSection SeeAlsoSection(const std::string& self) {
     return s;
 }
 
-std::string WindowManPage(const std::string& usage, const std::string& version) {
-    TManPage page{"stanset", "configurator of Велетон small office telephone exchanges"};
-    page.synopsis = {"stanset [--device PATH] [--workdir DIR | --user-workdir] [--screenshot DIR]"};
-    TManSection description{"Description"};
-    description.paragraphs = {
-        "stanset reads the programmable tables of an exchange over its service serial port, edits them in its "
-        "windows, writes them back and keeps whole configurations in *.ats files.",
-        "Its help opens from the Help menu and the windows' help buttons: help.html, installed in "
-        "/usr/share/stanset, shown in the desktop's browser, or in a window of the program's own where the "
-        "desktop has none."};
-    page.sections.push_back(description);
+namespace {
+
+// A page around a program's usage text (its first line "usage: ..." is the synopsis): what it
+// is, its options, how it ends and, for a program on the exchange's port, its files and port.
+std::string UsagePage(TManPage page, std::vector<std::string> description, const std::string& usage,
+                      std::vector<TManEntry> status, bool onPort, const std::string& version) {
+    const std::string first = usage.substr(0, usage.find('\n'));
+    if (first.rfind("usage: ", 0) == 0) page.synopsis.push_back(first.substr(7));
+    TManSection about{"Description"};
+    about.paragraphs = std::move(description);
+    page.sections.push_back(about);
     page.sections.push_back(OptionsFromUsage(usage));
-    TManSection status{"Exit status"};
-    status.entries = {{"0", "the window was closed."},
-                      {"2", "an unknown option, or a working folder that does not exist or cannot be created."}};
-    page.sections.push_back(status);
-    page.sections.push_back(WorkingFolderSection(true));
-    page.sections.push_back(SerialPortSection());
+    TManSection ends{"Exit status"};
+    ends.entries = std::move(status);
+    page.sections.push_back(ends);
+    if (onPort) {
+        page.sections.push_back(WorkingFolderSection(true));
+        page.sections.push_back(SerialPortSection());
+    }
     page.sections.push_back(SeeAlsoSection(page.name));
     return Roff(page, version);
 }
 
+}  // namespace
+
+std::string WindowManPage(const std::string& usage, const std::string& version) {
+    return UsagePage(
+        {"stanset", "configurator of Велетон small office telephone exchanges"},
+        {"stanset reads the programmable tables of an exchange over its service serial port, edits them in its "
+         "windows, writes them back and keeps whole configurations in *.ats files.",
+         "Its help opens from the Help menu and the windows' help buttons: help.html, installed in "
+         "/usr/share/stanset, shown in the desktop's browser, or in a window of the program's own where the "
+         "desktop has none."},
+        usage,
+        {{"0", "the window was closed."},
+         {"2", "an unknown option, or a working folder that does not exist or cannot be created."}},
+        true, version);
+}
+
 std::string SimulatorManPage(const std::string& usage, const std::string& version) {
-    TManPage page{"stanset-sim", "a simulated Велетон exchange on a pseudo-terminal"};
-    page.synopsis = {"stanset-sim [OPTIONS]"};
-    TManSection description{"Description"};
-    description.paragraphs = {
-        "stanset-sim plays the exchange at the other end of a pseudo-terminal, for trying stanset and "
-        "stanset-cli without hardware. It starts from a built-in sample exchange of the model and firmware asked "
-        "for, or from a configuration file, keeps what is written to it and injects faults on request.",
-        "Try it with: stanset-sim --link /tmp/ats & stanset-cli info --device /tmp/ats"};
-    page.sections.push_back(description);
-    page.sections.push_back(OptionsFromUsage(usage));
-    TManSection status{"Exit status"};
-    status.entries = {{"0", "stopped by SIGINT or SIGTERM."},
-                      {"1", "the configuration file could not be read or the pseudo-terminal not opened."},
-                      {"2", "usage error."}};
-    page.sections.push_back(status);
-    page.sections.push_back(SeeAlsoSection(page.name));
-    return Roff(page, version);
+    return UsagePage(
+        {"stanset-sim", "a simulated Велетон exchange on a pseudo-terminal"},
+        {"stanset-sim plays the exchange at the other end of a pseudo-terminal, for trying stanset and "
+         "stanset-cli without hardware. It starts from a built-in sample exchange of the model and firmware "
+         "asked for, or from a configuration file, keeps what is written to it and injects faults on request.",
+         "Try it with: stanset-sim --link /tmp/ats & stanset-cli info --device /tmp/ats"},
+        usage,
+        {{"0", "stopped by SIGINT or SIGTERM."},
+         {"1", "the configuration file could not be read or the pseudo-terminal not opened."},
+         {"2", "usage error."}},
+        false, version);
 }
 
 }  // namespace stanset::docs
