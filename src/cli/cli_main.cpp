@@ -17,12 +17,15 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "cli/cli_docs.h"
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
+#include "cli/csv_tables.h"
 #include "cli/set_command.h"
 #include "cli/write_changes.h"
 #include "engine/clock.h"
@@ -591,16 +594,64 @@ int SaveEdited(const TCommon& common, TLoadedFile& loaded, const std::string& ou
     return kOk;
 }
 
+// The table files of an export: the file holds them, and the flash has none.
+TSelection CsvSelection(const TSelection& wanted, bool explicitTables, const TSelection& held) {
+    TSelection out{};
+    for (const TCliTable& t : kCliTables) {
+        if (!wanted[t.index]) continue;
+        if (explicitTables && !CsvTable(t.index)) throw TUsageError{std::string(t.name) + " has no CSV file"};
+        if (explicitTables && !held[t.index]) throw TUsageError{"the file holds no table " + std::string(t.name)};
+        out[t.index] = CsvTable(t.index) && held[t.index];
+    }
+    return out;
+}
+
+int RunExport(const TCommon& common, const std::string& file, const TSelection& wanted, bool explicitTables,
+              const std::string& out, bool force) {
+    TConsoleUI ui;
+    TLoadedFile loaded;
+    if (!LoadFile(file, wanted, explicitTables, common, ui, loaded)) return kFailed;
+    const TSelection tables = CsvSelection(wanted, explicitTables, loaded.selection);
+    std::vector<const TCliTable*> chosen;
+    for (const TCliTable& t : kCliTables)
+        if (tables[t.index]) chosen.push_back(&t);
+    if (out == "-") {
+        if (chosen.size() != 1) throw TUsageError{"--out - writes one table: name it with --tables"};
+        std::cout << ExportCsv(*loaded.engine, *loaded.data, chosen[0]->index);
+        std::cout.flush();
+        return std::cout ? kOk : kFailed;
+    }
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (!fs::is_directory(out, ec)) {
+        Say("cannot create the folder " + out);
+        return kFailed;
+    }
+    // Nothing is replaced unless everything may be.
+    for (const TCliTable* t : chosen)
+        if (RefuseExisting((fs::path(out) / (std::string(t->name) + ".csv")).string(), force)) return kFailed;
+    for (const TCliTable* t : chosen) {
+        const std::string path = (fs::path(out) / (std::string(t->name) + ".csv")).string();
+        if (ReplaceFile(path, ExportCsv(*loaded.engine, *loaded.data, t->index)) != TReplaceResult::Written) {
+            Say("cannot write " + path);
+            return kFailed;
+        }
+    }
+    return kOk;
+}
+
 int RunSet(const TCommon& common, const std::string& file, const std::string& out, const std::string& patchPath,
-           const std::vector<std::string>& assignments, bool force) {
-    std::vector<TAssignment> list;
+           const std::vector<std::string>& csvPaths, const std::vector<std::string>& assignments, bool force) {
+    std::vector<TAssignment> list, typed;
     std::string error;
     if (!patchPath.empty() && !PatchFromText(ArgumentFile("--json", patchPath), list, error))
         throw TUsageError{patchPath + ": " + error};
+    std::vector<TCsvInput> csv;
+    for (const std::string& path : csvPaths) csv.push_back({path, ArgumentFile("--csv", path)});
     for (const std::string& text : assignments) {
         TAssignment a;
         if (!ParseAssignment(text, a, error)) throw TUsageError{error};
-        list.push_back(std::move(a));
+        typed.push_back(std::move(a));
     }
     if (!MayWrite(file, out, force)) return kFailed;
 
@@ -611,10 +662,39 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
         return kFailed;
     }
     TConsoleUI ui;
-    TLoadedFile loaded;
-    if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kFailed;
-    const TSetOutcome outcome =
-        ApplyAssignments(*loaded.engine, *loaded.data, loaded.files.Status, loaded.selection, list);
+    auto loaded = std::make_unique<TLoadedFile>();
+    if (!LoadFile(file, AllTables(), false, common, ui, *loaded)) return kFailed;
+    TSetOutcome outcome;
+    if (csv.empty()) {
+        list.insert(list.end(), typed.begin(), typed.end());
+        outcome = ApplyAssignments(*loaded->engine, *loaded->data, loaded->files.Status, loaded->selection, list);
+    } else {
+        // Every faulty cell is named, not only the first: the cells, then the rules.
+        TCsvCells cells = CsvAssignments(*loaded->engine, *loaded->data, loaded->selection, csv);
+        for (const std::string& e : cells.errors) std::cerr << e << '\n';
+        if (!cells.errors.empty()) {
+            Say("the CSV files are refused; nothing written");
+            return kFailed;
+        }
+        list.insert(list.end(), cells.assignments.begin(), cells.assignments.end());
+        list.insert(list.end(), typed.begin(), typed.end());
+        bool first = true;
+        const TCsvApplied applied = ApplyCsv(
+            [&] {
+                if (!std::exchange(first, false)) {
+                    auto again = std::make_unique<TLoadedFile>();
+                    if (!LoadFile(file, AllTables(), false, common, ui, *again))
+                        throw std::runtime_error(file + " cannot be read again");
+                    loaded = std::move(again);
+                }
+                return TModelRef{loaded->engine.get(), loaded->data.get(), &loaded->files.Status, loaded->selection};
+            },
+            list);
+        for (const std::string& e : applied.errors) std::cerr << e << '\n';
+        outcome.code = applied.code;
+        outcome.names = applied.names;
+        if (applied.code != TSetOutcome::Accepted) outcome.message = "the CSV files are refused";
+    }
     if (outcome.code != TSetOutcome::Accepted) {
         Say(outcome.message + "; nothing written");
         return outcome.code == TSetOutcome::NotEditable ? kUsage : kFailed;
@@ -631,7 +711,7 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
             return kFailed;
         }
     }
-    return SaveEdited(common, loaded, out, force, ui, backup);
+    return SaveEdited(common, *loaded, out, force, ui, backup);
 }
 
 // Two lines or two trunks of a file exchanged as the cross-connection window does.
@@ -862,14 +942,30 @@ int main(int argc, char** argv) {
     set->add_option("FILE", file, "configuration file to edit")->required();
     set->add_option("--out", fileB, "configuration file to write")->required();
     set->add_option("--json", patch, "a JSON patch in the shape of dump's output");
+    std::vector<std::string> csvFiles;
+    set->add_option("--csv", csvFiles, "a table as export writes it (repeats); each cell that differs is set")
+        ->allow_extra_args(false);
     set->add_flag("--force", force, "replace an existing file (the old one becomes ats.bak)");
     set->add_option("ASSIGNMENT", assignments, "TABLE.NUMBER.FIELD=VALUE or TABLE.FIELD=VALUE, applied after the patch");
     set->footer(
         "A record is named by the Number dump prints (a line's or trunk's directory number, a group 10-29),\n"
         "a field by dump's name (Trigger.DTMF_ON). Numbers and flags are numbers, lists JSON arrays\n"
         "(groups.12.CallString=[210,203,215]), texts literal unless given as a JSON string in double quotes.\n"
-        "Every change goes through the rule of the window that edits it. Exit 1: a value was refused,\n"
-        "nothing written; exit 2: a field no window edits was changed, or a usage error.");
+        "One text of a list of texts is named by its place from 1 (stakeys.10.KeyText.5=SL200). --csv takes a\n"
+        "file as export writes it (columns and rows may be left out); every faulty cell is listed as\n"
+        "FILE:ROW:COLUMN: message. Every change goes through the rule of the window that edits it. Exit 1:\n"
+        "a value was refused, nothing written; exit 2: a field no window edits was changed, or a usage error.");
+
+    auto* exportCmd = app.add_subcommand("export", "tables of a configuration file as CSV files for a spreadsheet");
+    AddWorkdir(*exportCmd, common);
+    exportCmd->add_option("FILE", file, "configuration file")->required();
+    exportCmd->add_option("--tables", tables, "tables to export (default all but flash)");
+    exportCmd->add_option("--out", fileB, "folder for TABLE.csv, or - for one table on standard output")->required();
+    exportCmd->add_flag("--force", force, "replace CSV files that exist");
+    exportCmd->footer(
+        "UTF-8 with a byte-order mark, \";\" between cells, a decimal comma: a spreadsheet in a Russian locale\n"
+        "opens it by double-click. Columns of numbers kept as text (phone numbers, entries) must be opened\n"
+        "as text, or they lose their leading zeros. set --csv takes the files back.");
 
     std::string swapLines, swapTrunks;
     auto* swap = app.add_subcommand("swap", "exchange two lines or two trunks of a configuration file (cross-connection)");
@@ -928,7 +1024,8 @@ int main(int argc, char** argv) {
         if (*backupsCmd) return RunBackups(common, serial, json);
         if (*dump) return RunDump(common, file, SelectionOf(tables), explicitTables);
         if (*diff) return RunDiff(common, file, fileB, SelectionOf(tables), explicitTables);
-        if (*set) return RunSet(common, file, fileB, patch, assignments, force);
+        if (*set) return RunSet(common, file, fileB, patch, csvFiles, assignments, force);
+        if (*exportCmd) return RunExport(common, file, SelectionOf(tables), explicitTables, fileB, force);
         if (*swap) return RunSwap(common, file, fileB, swapLines, swapTrunks, force);
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -179,6 +180,22 @@ const TCliTable* TableNamed(const std::string& name) {
     return nullptr;
 }
 
+// "KeyText.5": the fifth text of the declared list of texts KeyText.
+struct TListElement {
+    int field = -1;
+    std::size_t at = 0;
+};
+
+TListElement ElementOf(const TTableFields& fields, const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size() || name.size() - dot > 4) return {};
+    const std::string digits = name.substr(dot + 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') return {};
+    const int index = fields.FieldIndex(name.substr(0, dot));
+    if (index < 0 || fields.Fields()[static_cast<std::size_t>(index)].Type != TFieldType::TextList) return {};
+    return {index, static_cast<std::size_t>(std::stoi(digits) - 1)};
+}
+
 struct TStaged {
     std::vector<std::string> sources;
     TFieldChanges changes;
@@ -268,6 +285,11 @@ private:
 
 }  // namespace
 
+bool PrintedElsewhere(const std::string& table, const std::string& field) {
+    return std::any_of(std::begin(kPrintedFields), std::end(kPrintedFields),
+                       [&](const TPrintedField& p) { return table == p.table && field == p.field; });
+}
+
 bool ParseJsonText(const std::string& text, TJson& out, std::string& error) {
     if (NestsDeeperThan(text, kMaxJsonDepth)) {
         error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (a dump nests at most 4)";
@@ -334,9 +356,13 @@ bool PatchFromText(const std::string& text, std::vector<TAssignment>& out, std::
 TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
                              const std::vector<TAssignment>& assignments) {
     TSetOutcome result;
-    auto fail = [&](TSetOutcome::Code code, std::string message) {
+    // The message names the assignments refused, then the reason.
+    auto fail = [&](TSetOutcome::Code code, std::vector<std::string> sources, std::string reason) {
         result.code = code;
-        result.message = std::move(message);
+        for (const std::string& x : sources) result.message += (result.message.empty() ? "" : ", ") + x;
+        result.message += (result.message.empty() ? "" : ": ") + reason;
+        result.sources = std::move(sources);
+        result.reason = std::move(reason);
         return result;
     };
     const TEditContext c = EditContextOf(e);
@@ -349,39 +375,62 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
     for (const TAssignment& a : assignments) {
         const bool identity = a.table == "identity";
         const TCliTable* table = identity ? nullptr : TableNamed(a.table);
-        if (!identity && !table) return fail(TSetOutcome::NotEditable, a.source + ": no table \"" + a.table + "\"");
+        if (!identity && !table) return fail(TSetOutcome::NotEditable, {a.source}, "no table \"" + a.table + "\"");
         // The record the assignment names, and the field inside it.
         std::string key, field;
         std::tie(key, field) = SplitFirst(a.path);
         const THeldView::TFound found = view.Find(a.table, key);
-        if (!found.held) return fail(TSetOutcome::NotEditable, a.source + ": the file holds no table " + a.table);
+        if (!found.held) return fail(TSetOutcome::NotEditable, {a.source}, "the file holds no table " + a.table);
         if (!found.list) {
             key.clear();
             field = a.path;
         } else if (!found.value || field.empty()) {
-            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
+            return fail(TSetOutcome::NotEditable, {a.source}, a.table + " has no record " + key);
         }
         const TJson* record = found.value;
 
         const TTableFields* fields = table ? FieldsOf(table->index) : nullptr;
-        const int index = fields ? fields->FieldIndex(field) : -1;
+        int index = fields ? fields->FieldIndex(field) : -1;
+        // One text of a list of texts, "KeyText.5", from 1, as a spreadsheet's column holds it.
+        const TListElement element = fields && index < 0 ? ElementOf(*fields, field) : TListElement{};
+        if (element.field >= 0) {
+            index = element.field;
+            field = fields->Fields()[static_cast<std::size_t>(index)].Name;
+        }
         // A declared field left out of the dump (an empty name) counts as empty.
         const TJson* current = Navigate(*record, field);
         if (index < 0 && (!current || current->is_object()))
-            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no field " + field);
+            return fail(TSetOutcome::NotEditable, {a.source}, a.table + " has no field " + field);
 
-        const bool text = index >= 0 ? fields->Fields()[static_cast<std::size_t>(index)].Type == TFieldType::Text
-                                     : current->is_string();
+        const bool text = element.field >= 0 ||
+                          (index >= 0 ? fields->Fields()[static_cast<std::size_t>(index)].Type == TFieldType::Text
+                                      : current->is_string());
         TJson value;
         std::string error;
-        if (!Interpret(a, text, value, error)) return fail(TSetOutcome::NotEditable, error);
+        if (!Interpret(a, text, value, error)) return fail(TSetOutcome::NotEditable, {}, error);
         if (std::string given; HoldsNumberBeyondSixtyFourBits(value, given)) {
             // A number written on its own is given back exactly as written.
             if (a.raw && value.is_number()) {
                 const auto first = a.raw->find_first_not_of(" \t\n"), last = a.raw->find_last_not_of(" \t\n");
                 given = a.raw->substr(first, last + 1 - first);
             }
-            return fail(TSetOutcome::Refused, a.source + ": " + field + ": " + given + " is out of range");
+            return fail(TSetOutcome::Refused, {a.source}, field + ": " + given + " is out of range");
+        }
+        if (element.field >= 0) {
+            // The whole list with one text replaced: the list as staged so far, else as held.
+            std::vector<std::string> list;
+            if (current && current->is_array())
+                for (const TJson& x : *current) list.push_back(x.is_string() ? x.get<std::string>() : std::string());
+            const int number = found.list ? std::atoi(key.c_str()) : 0;
+            for (const auto& [n, s] : staged[table->index])
+                if (n == number)
+                    for (const auto& [f, v] : s.changes)
+                        if (f == index) list = std::get<std::vector<std::string>>(v);
+            if (!value.is_string()) return fail(TSetOutcome::NotEditable, {a.source}, field + " holds texts");
+            if (element.at >= list.size())
+                return fail(TSetOutcome::Refused, {a.source}, field + " holds " + std::to_string(list.size()) + " texts");
+            list[element.at] = value.get<std::string>();
+            value = list;
         }
         // What the file holds needs no rule, unless an earlier assignment changed the record:
         // then the record as staged so far decides.
@@ -389,7 +438,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
 
         if (index < 0) {
             if (unchanged) continue;
-            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + "." + field + " is not editable");
+            return fail(TSetOutcome::NotEditable, {a.source}, a.table + "." + field + " is not editable");
         }
         const auto printed = std::find_if(std::begin(kPrintedFields), std::end(kPrintedFields),
                                           [&](const TPrintedField& p) { return a.table == p.table && field == p.field; });
@@ -402,17 +451,17 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         try {
             if (found.list) number = std::stoi(key);
         } catch (const std::exception&) {
-            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " has no record " + key);
+            return fail(TSetOutcome::NotEditable, {a.source}, a.table + " has no record " + key);
         }
         auto& records = staged[table->index];
         auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == number; });
         if (unchanged && (it == records.end() || !info.Editable)) continue;
         if (!info.Editable || !fields->Reachable(c, d, number))
-            return fail(TSetOutcome::NotEditable, a.source + ": " + a.table + " " + key + " " + field +
+            return fail(TSetOutcome::NotEditable, {a.source}, a.table + " " + key + " " + field +
                                                       " is not editable" + (info.Editable ? " (no window reaches this record)" : ""));
         TFieldValue typed;
         if (!ToFieldValue(value, info.Type, typed))
-            return fail(TSetOutcome::NotEditable, a.source + ": " + field + " takes " + TypeText(info.Type));
+            return fail(TSetOutcome::NotEditable, {a.source}, field + " takes " + TypeText(info.Type));
 
         if (it == records.end()) it = records.insert(records.end(), {number, TStaged{}});
         it->second.sources.push_back(a.source);
@@ -431,7 +480,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
                     for (const auto& [f, v] : s.changes) agrees = agrees || (f == field && v == typed);
         }
         if (!agrees)
-            return fail(TSetOutcome::NotEditable, m.source + ": " + m.printed->table + "." + m.printed->field +
+            return fail(TSetOutcome::NotEditable, {m.source}, std::string(m.printed->table) + "." + m.printed->field +
                                                       " is set as " + m.printed->owner + "." + m.key + "." +
                                                       m.printed->field);
     }
@@ -440,21 +489,20 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
     // the whole table.
     for (auto& [table, records] : staged) {
         const TTableFields& fields = *FieldsOf(static_cast<TTableIndex>(table));
-        std::string all;
+        std::vector<std::string> all;
         for (auto& [number, s] : records) {
-            std::string sources;
-            for (const std::string& x : s.sources) sources += (sources.empty() ? "" : ", ") + x;
+            const std::vector<std::string>& sources = s.sources;
             const std::size_t named = result.names.size();
             if (TCheck refused = fields.Apply(e, d, number, s.changes, result.names))
-                return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
+                return fail(TSetOutcome::Refused, sources, refused->Message);
             // A name goes to the names files only when they can hold it, as in the windows.
             for (std::size_t k = named; k < result.names.size(); ++k)
                 if (TCheck refused = CheckName(result.names[k].Name))
-                    return fail(TSetOutcome::Refused, sources + ": " + refused->Message);
-            all += (all.empty() ? "" : ", ") + sources;
+                    return fail(TSetOutcome::Refused, sources, refused->Message);
+            all.insert(all.end(), sources.begin(), sources.end());
         }
         if (records.empty()) continue;
-        if (TCheck refused = fields.Finish(e, d)) return fail(TSetOutcome::Refused, all + ": " + refused->Message);
+        if (TCheck refused = fields.Finish(e, d)) return fail(TSetOutcome::Refused, all, refused->Message);
     }
 
     // A name that two tables print (a port under lines and trunks) has one owner.
@@ -462,7 +510,7 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
         for (std::size_t j = i + 1; j < result.names.size(); ++j) {
             const TNameChange &x = result.names[i], &y = result.names[j];
             if (x.File.Kind == y.File.Kind && x.File.Book == y.File.Book && x.Index == y.Index && x.Name != y.Name)
-                return fail(TSetOutcome::Refused, "two different names for one port: \"" + x.Name + "\" and \"" +
+                return fail(TSetOutcome::Refused, {}, "two different names for one port: \"" + x.Name + "\" and \"" +
                                                       y.Name + "\"");
         }
     return result;

@@ -16,7 +16,7 @@ namespace cli {
 struct TAssignment {
     std::string source;  // as the person wrote it, for messages
     std::string table;
-    std::string path;    // "205.DirectCall", or "FIELD" for a table of one record
+    std::string path;    // "205.DirectCall", "10.KeyText.5", or "FIELD" for a table of one record
     std::optional<std::string> raw;  // a command-line VALUE, read by the field's type
     TJson json;                      // a value from a patch
 };
@@ -35,10 +35,16 @@ bool PatchAssignments(const TJson& patch, std::vector<TAssignment>& out, std::st
 // The text of a --json file as assignments: ParseJsonText, then PatchAssignments.
 bool PatchFromText(const std::string& text, std::vector<TAssignment>& out, std::string& error);
 
+// A field a table prints that another table owns (a line's ProgramNumber): set only
+// through its owner.
+bool PrintedElsewhere(const std::string& table, const std::string& field);
+
 struct TSetOutcome {
     enum Code { Accepted = 0, Refused = 1, NotEditable = 2 };
     Code code = Accepted;
-    std::string message;
+    std::string message;               // the sources refused, then the reason
+    std::vector<std::string> sources;  // the assignments refused, as their source names them
+    std::string reason;
     std::vector<TNameChange> names;  // to be stored once everything is accepted
 };
 
