@@ -28,7 +28,8 @@ TValue ValueOf(const CLI::Option& opt) {
     const std::string name = opt.get_name();
     if (name == "--tables") return TValue::Tables;
     if (name == "--workdir") return TValue::Dir;
-    if (name == "--device" || name == "--in" || name == "--out" || name == "--json") return TValue::File;
+    for (const char* file : {"--device", "--in", "--out", "--json", "--csv"})
+        if (name == file) return TValue::File;
     if (name == "--port") return TValue::Port;
     if (opt.get_type_name().find('{') != std::string::npos) return TValue::Choices;
     return TValue::Other;

@@ -2,27 +2,26 @@
 
 #include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace stanset::docs {
 
 namespace {
 
 // Text for a filled line: backslashes kept, a leading dot or quote not taken as a request,
-// a hyphen that starts a word (--force, -1) printed as a minus.
+// the hyphens of a word that starts with one (--user-workdir, -1) printed as minus signs,
+// which also keeps the line from breaking inside an option.
 std::string Escape(const std::string& text) {
     std::string out;
+    bool option = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\\') {
-            out += "\\e";
-        } else if (c == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(' || text[i - 1] == '-' ||
-                                text[i - 1] == '[' || text[i - 1] == '"' || text[i - 1] == '\'')) {
-            out += "\\-";
-        } else if (c == '\n') {
-            out += ' ';
-        } else {
-            out += c;
-        }
+        const bool wordStart = i == 0 || std::string_view(" \n(['\"").find(text[i - 1]) != std::string_view::npos;
+        if (wordStart) option = c == '-';
+        if (c == ' ' || c == '\n') option = false;
+        if (c == '\\') out += "\\e";
+        else if (c == '-' && option) out += "\\-";
+        else out += c == '\n' ? ' ' : c;
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
     return out;
@@ -57,7 +56,8 @@ std::string Upper(std::string s) {
 std::string Roff(const TManPage& page, const std::string& version) {
     std::ostringstream out;
     out << ".TH " << Upper(page.name) << " 1 \"\" \"Stanset " << version << "\" \"Stanset\"\n";
-    out << ".SH NAME\n" << Escape(page.name) << " \\- " << Escape(page.summary) << '\n';
+    // No hyphenation: options and paths stay whole.
+    out << ".nh\n.SH NAME\n" << Escape(page.name) << " \\- " << Escape(page.summary) << '\n';
     out << ".SH SYNOPSIS\n";
     for (std::size_t i = 0; i < page.synopsis.size(); ++i) {
         if (i > 0) out << ".br\n";
@@ -195,7 +195,7 @@ std::string WindowManPage(const std::string& usage, const std::string& version) 
         {"stanset", "configurator of Велетон small office telephone exchanges"},
         {"stanset reads the programmable tables of an exchange over its service serial port, edits them in its "
          "windows, writes them back and keeps whole configurations in *.ats files.",
-         "Its help opens from the Help menu and the windows' help buttons: help.html, installed in "
+         "Its help opens from the menu \"Помощь\" and the windows' help buttons: help.html, installed in "
          "/usr/share/stanset, shown in the desktop's browser, or in a window of the program's own where the "
          "desktop has none."},
         usage,

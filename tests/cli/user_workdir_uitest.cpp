@@ -2,7 +2,6 @@
 // for stanset-cli, which works it out without Qt.
 #include <QStandardPaths>
 #include <QTest>
-#include <cstdlib>
 
 #include "cli/user_workdir.h"
 
