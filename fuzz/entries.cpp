@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ats_file.h"
+#include "cli/csv_tables.h"
 #include "cli/set_command.h"
 #include "engine/main_class.h"
 #include "engine/ports.h"
@@ -696,6 +697,49 @@ std::string SetCommand(TInput input) {
     cli::ApplySelection(selection, *again.data);
     if (LoadConfiguration(again.engine, *again.data, loaded, out, again.ui) != TLoadResult::Loaded)
         return "an accepted edit did not load again";
+    return {};
+}
+
+std::vector<std::pair<int, std::string>> CsvSampleExports(std::uint8_t sample, const std::vector<int>& tables) {
+    TBench b("csv");
+    TFileList held;
+    cli::TSelection selection{};
+    std::vector<std::pair<int, std::string>> out;
+    if (!LoadSetSample(sample % std::size(kSampleExchanges), b, held, selection)) return out;
+    for (int t : tables)
+        if (t >= 0 && t < kTableCount && selection[t] && cli::CsvTable(static_cast<TTableIndex>(t)))
+            out.emplace_back(t, cli::ExportCsv(b.engine, *b.data, static_cast<TTableIndex>(t)));
+    return out;
+}
+
+std::string CsvImport(TInput input) {
+    if (input.size() < 2) return {};
+    TReader r(input);
+    const std::size_t sample = r.Byte() % std::size(kSampleExchanges);
+    const std::uint8_t table = r.Byte();
+    const TInput rest = r.Rest();
+    cli::TCsvInput file{"data.csv", std::string(rest.begin(), rest.end()), table < kTableCount ? table : -1};
+
+    TBench b("csv");
+    TFileList held;
+    cli::TSelection selection{};
+    if (!LoadSetSample(sample, b, held, selection)) return "a sample did not load";
+    const cli::TCsvPreview preview = cli::PreviewCsv(b.engine, *b.data, selection, {file});
+    for (const std::string& e : preview.errors)
+        if (e.rfind("data.csv", 0) != 0) return "an error that does not name the file: " + e;
+    if (!preview.errors.empty()) return preview.changes.empty() ? "" : "changes shown beside errors";
+
+    // What the preview accepted applies to the model as it was, and exports to a file that
+    // imports as no change.
+    const std::vector<std::string> refused = cli::ApplyPreview(b.engine, *b.data, selection, preview);
+    if (!refused.empty()) return "an accepted preview refused: " + refused.front();
+    for (const cli::TCliTable& t : cli::kCliTables) {
+        if (!preview.tables[t.index]) continue;
+        const cli::TCsvPreview again = cli::PreviewCsv(
+            b.engine, *b.data, selection, {{"again.csv", cli::ExportCsv(b.engine, *b.data, t.index), t.index}});
+        if (!again.errors.empty()) return "an export does not import: " + again.errors.front();
+        if (!again.changes.empty()) return "an export imports as a change: " + again.changes.front();
+    }
     return {};
 }
 

@@ -41,6 +41,13 @@ std::string Texts(TInput input);
 // the rest, split at 0 bytes, is the text of a --json patch (empty: none) and then one
 // assignment after another, applied as set applies them.
 std::string SetCommand(TInput input);
+// A CSV file imported as a window imports it, on a sample exchange's file: byte 0 picks
+// the sample, byte 1 the table (past the tables: the file's header decides), the rest is
+// the file.
+std::string CsvImport(TInput input);
+// The CSV files of some tables of that sample, as export writes them (for the seed corpus):
+// the table's index and the file.
+std::vector<std::pair<int, std::string>> CsvSampleExports(std::uint8_t sample, const std::vector<int>& tables);
 // The dump of the file SetCommand edits for that sample (for the seed corpus).
 std::string SetSampleDump(std::uint8_t sample);
 
@@ -62,7 +69,7 @@ struct TTarget {
 inline constexpr TTarget kTargets[] = {
     {"ats_loader", AtsLoader}, {"tables", Tables}, {"identification", Identification},
     {"line", Line},            {"work_files", WorkFiles}, {"texts", Texts},
-    {"set", SetCommand},
+    {"set", SetCommand},       {"csv", CsvImport},
 };
 
 }  // namespace stanset::fuzz

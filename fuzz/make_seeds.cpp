@@ -196,6 +196,35 @@ void SetSeeds(const fs::path& out) {
     seed("dump_rd16", 2, fuzz::SetSampleDump(2), {"lines.210.Priority=1"});
 }
 
+// csv: exports of tables of two samples, the head of the lines, and files a spreadsheet or
+// a person could make of them.
+void CsvSeeds(const fs::path& out) {
+    const fs::path dir = out / "csv";
+    auto seed = [&dir](const std::string& name, std::uint8_t sample, std::uint8_t table, const std::string& file) {
+        Bytes b{sample, table};
+        b.insert(b.end(), file.begin(), file.end());
+        Put(dir, name, b);
+    };
+    const char* names[] = {"lines", "trunks", "groups", "directions", "allsys", "intercoms", "ggs", "redirects",
+                           "flash", "commonbook", "groupbooks", "prognumbers", "conferences", "stakeys",
+                           "timesettings", "bwbooks"};
+    for (const auto& [t, file] : fuzz::CsvSampleExports(0, {9, 4, 14, 6, 12, 3, 2}))
+        seed(std::string("export_kvt_") + names[t], 0, static_cast<std::uint8_t>(t), file);
+    for (const auto& [t, file] : fuzz::CsvSampleExports(2, {13, 15, 10, 5}))
+        seed(std::string("export_rd16_") + names[t], 2, static_cast<std::uint8_t>(t), file);
+    for (const auto& [t, file] : fuzz::CsvSampleExports(0, {0})) {
+        std::size_t at = 0;
+        for (int row = 0; row < 6 && at != std::string::npos; ++row) at = file.find("\r\n", at == 0 ? 0 : at + 2);
+        seed("export_kvt_lines_head", 0, 255, file.substr(0, at == std::string::npos ? file.size() : at + 2));
+    }
+    seed("edit_commonbook", 0, 255,
+         "Entry;Number;Comment\n070;84951234568;\"\xCF\xEE\xF1\xF2\xE0\xE2\xF9\xE8\xEA; \"\"\xC0\xEB\xFC\xF4\xE0\"\"\"\n71;1;\n");
+    seed("edit_lines_own", 0, 0,
+         "Trigger.Redirect_OFF,Number,TriggerOwn.Redirect_OFF,Name,Priority\n1,205,1,Kassa,3\n205,,,,\n999,x,1E+3,,\n");
+    seed("edit_times", 0, 14, "Parameter\tValue\tStep\nT18\t1,25\t0,25\nT10\t2e1\t\n");
+    seed("edit_keys", 0, 13, "Number;KeyText.2;KeyText.49;Colour\n10;SL200;x;\n\"open");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +239,7 @@ int main(int argc, char** argv) {
     for (std::size_t s = 0; s < std::size(fuzz::kSampleExchanges); ++s) FromExchange(out, s, work);
     HandWritten(out);
     SetSeeds(out);
+    CsvSeeds(out);
     fs::remove_all(work);
     return 0;
 }

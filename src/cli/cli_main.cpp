@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -25,8 +26,10 @@
 #include "cli/cli_docs.h"
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
+#include "cli/copy_command.h"
 #include "cli/csv_tables.h"
 #include "cli/set_command.h"
+#include "cli/where_command.h"
 #include "cli/write_changes.h"
 #include "engine/clock.h"
 #include "engine/main_class.h"
@@ -637,24 +640,20 @@ int RunExport(const TCommon& common, const std::string& file, const TSelection& 
             return kFailed;
         }
     }
+    // A spreadsheet left to guess takes these for numbers and drops their leading zeros.
+    for (const std::string& columns : TextColumns(*loaded.engine, *loaded.data, tables))
+        Say("open as text: " + columns);
     return kOk;
 }
 
-int RunSet(const TCommon& common, const std::string& file, const std::string& out, const std::string& patchPath,
-           const std::vector<std::string>& csvPaths, const std::vector<std::string>& assignments, bool force) {
-    std::vector<TAssignment> list, typed;
-    std::string error;
-    if (!patchPath.empty() && !PatchFromText(ArgumentFile("--json", patchPath), list, error))
-        throw TUsageError{patchPath + ": " + error};
-    std::vector<TCsvInput> csv;
-    for (const std::string& path : csvPaths) csv.push_back({path, ArgumentFile("--csv", path)});
-    for (const std::string& text : assignments) {
-        TAssignment a;
-        if (!ParseAssignment(text, a, error)) throw TUsageError{error};
-        typed.push_back(std::move(a));
-    }
-    if (!MayWrite(file, out, force)) return kFailed;
+// What an edit makes of the loaded file: its assignments, or false (the reason said) to stop.
+using TMakeAssignments = std::function<bool(TLoadedFile&, std::vector<TAssignment>&)>;
 
+// FILE edited through set's rules and saved as OUT, all or nothing; with everyRefusal each
+// refused row is named, not only the first.
+int EditFile(const TCommon& common, const std::string& file, const std::string& out, bool force, bool everyRefusal,
+             const TMakeAssignments& make) {
+    if (!MayWrite(file, out, force)) return kFailed;
     // Whatever happens below, the names files stay as they are unless the edit is saved.
     TNamesBackup backup(common.WorkDir());
     if (!backup.Problem.empty()) {
@@ -664,22 +663,14 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
     TConsoleUI ui;
     auto loaded = std::make_unique<TLoadedFile>();
     if (!LoadFile(file, AllTables(), false, common, ui, *loaded)) return kFailed;
+    std::vector<TAssignment> list;
+    if (!make(*loaded, list)) return kFailed;
     TSetOutcome outcome;
-    if (csv.empty()) {
-        list.insert(list.end(), typed.begin(), typed.end());
+    if (!everyRefusal) {
         outcome = ApplyAssignments(*loaded->engine, *loaded->data, loaded->files.Status, loaded->selection, list);
     } else {
-        // Every faulty cell is named, not only the first: the cells, then the rules.
-        TCsvCells cells = CsvAssignments(*loaded->engine, *loaded->data, loaded->selection, csv);
-        for (const std::string& e : cells.errors) std::cerr << e << '\n';
-        if (!cells.errors.empty()) {
-            Say("the CSV files are refused; nothing written");
-            return kFailed;
-        }
-        list.insert(list.end(), cells.assignments.begin(), cells.assignments.end());
-        list.insert(list.end(), typed.begin(), typed.end());
         bool first = true;
-        const TCsvApplied applied = ApplyCsv(
+        TEveryRefusal applied = ApplyNamingEveryRefusal(
             [&] {
                 if (!std::exchange(first, false)) {
                     auto again = std::make_unique<TLoadedFile>();
@@ -692,8 +683,8 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
             list);
         for (const std::string& e : applied.errors) std::cerr << e << '\n';
         outcome.code = applied.code;
-        outcome.names = applied.names;
-        if (applied.code != TSetOutcome::Accepted) outcome.message = "the CSV files are refused";
+        outcome.names = std::move(applied.names);
+        if (applied.code != TSetOutcome::Accepted) outcome.message = "refused";
     }
     if (outcome.code != TSetOutcome::Accepted) {
         Say(outcome.message + "; nothing written");
@@ -712,6 +703,50 @@ int RunSet(const TCommon& common, const std::string& file, const std::string& ou
         }
     }
     return SaveEdited(common, *loaded, out, force, ui, backup);
+}
+
+int RunSet(const TCommon& common, const std::string& file, const std::string& out, const std::string& patchPath,
+           const std::vector<std::string>& csvPaths, const std::vector<std::string>& assignments, bool force) {
+    std::vector<TAssignment> patch, typed;
+    std::string error;
+    if (!patchPath.empty() && !PatchFromText(ArgumentFile("--json", patchPath), patch, error))
+        throw TUsageError{patchPath + ": " + error};
+    std::vector<TCsvInput> csv;
+    for (const std::string& path : csvPaths) csv.push_back({path, ArgumentFile("--csv", path)});
+    for (const std::string& text : assignments) {
+        TAssignment a;
+        if (!ParseAssignment(text, a, error)) throw TUsageError{error};
+        typed.push_back(std::move(a));
+    }
+    return EditFile(common, file, out, force, !csv.empty(), [&](TLoadedFile& loaded, std::vector<TAssignment>& list) {
+        list = patch;
+        if (!csv.empty()) {
+            // Every faulty cell is named, not only the first: the cells, then the rules.
+            const TCsvCells cells = CsvAssignments(*loaded.engine, *loaded.data, loaded.selection, csv);
+            for (const std::string& e : cells.errors) std::cerr << e << '\n';
+            if (!cells.errors.empty()) {
+                Say("the CSV files are refused; nothing written");
+                return false;
+            }
+            list.insert(list.end(), cells.assignments.begin(), cells.assignments.end());
+        }
+        list.insert(list.end(), typed.begin(), typed.end());
+        return true;
+    });
+}
+
+int RunCopy(const TCommon& common, const std::string& file, const std::string& out, int from, const std::string& to,
+            const std::string& what, bool trunks, bool force) {
+    std::vector<int> targets;
+    unsigned parts = kCopyAll;
+    std::string error;
+    if (!ParseNumberRanges(to, targets, error)) throw TUsageError{"--to: " + error};
+    if (!what.empty() && trunks) throw TUsageError{"--what is for lines; --trunks copies every trunk setting"};
+    if (!what.empty() && !ParseCopyParts(what, parts, error)) throw TUsageError{error};
+    return EditFile(common, file, out, force, true, [&](TLoadedFile& loaded, std::vector<TAssignment>& list) {
+        if (CopyAssignments(*loaded.engine, *loaded.data, trunks, from, targets, parts, list, error)) return true;
+        throw TUsageError{error + "; nothing written"};
+    });
 }
 
 // Two lines or two trunks of a file exchanged as the cross-connection window does.
@@ -956,6 +991,23 @@ int main(int argc, char** argv) {
         "FILE:ROW:COLUMN: message. Every change goes through the rule of the window that edits it. Exit 1:\n"
         "a value was refused, nothing written; exit 2: a field no window edits was changed, or a usage error.");
 
+    int copyFrom = 0;
+    std::string copyTo, copyWhat;
+    bool copyTrunks = false;
+    auto* copy = app.add_subcommand("copy", "give many lines (or trunks) one line's (or trunk's) settings");
+    AddWorkdir(*copy, common);
+    copy->add_option("FILE", file, "configuration file to edit")->required();
+    copy->add_option("--out", fileB, "configuration file to write")->required();
+    copy->add_option("--from", copyFrom, "the line (or trunk) whose settings are copied")->required();
+    copy->add_option("--to", copyTo, "the targets: 206-229,240")->required();
+    copy->add_option("--what", copyWhat, "triggers, closed-trunks, priority, ggs, intercoms (default all)");
+    copy->add_flag("--trunks", copyTrunks, "copy a trunk's settings (all but its blocking partner) to trunks");
+    copy->add_flag("--force", force, "replace an existing file (the old one becomes ats.bak)");
+    copy->footer(
+        "A line's number, name, direct call and program number are never copied. Each target goes through\n"
+        "the rules of the line panel (or the trunk grid); a refused target is named and nothing is written\n"
+        "(exit 1; a number that is no line or trunk of the file: exit 2).");
+
     auto* exportCmd = app.add_subcommand("export", "tables of a configuration file as CSV files for a spreadsheet");
     AddWorkdir(*exportCmd, common);
     exportCmd->add_option("FILE", file, "configuration file")->required();
@@ -1002,6 +1054,18 @@ int main(int argc, char** argv) {
                        "commonbook, groupbooks, conferences, timesettings, bwbooks (default all)");
     reportCmd->add_flag("--force", force, "replace an existing workbook");
 
+    std::string whereKind;
+    int whereNumber = 0;
+    auto* where = app.add_subcommand("where", "every place a line, trunk or group is used, in diff's words");
+    AddWorkdir(*where, common);
+    where->add_option("FILE", file, "configuration file")->required();
+    where->add_option("KIND", whereKind, "line, trunk or group (a system phone is a line)")
+        ->required()
+        ->check(CLI::IsMember({"line", "trunk", "group"}));
+    where->add_option("N", whereNumber, "its number")->required()->check(CLI::Range(0, 99999));
+    where->add_flag("--json", json, "as JSON");
+    where->footer("Exit code 0 when it is used, 1 when not, 2 when the file cannot be read (or a usage error).");
+
     auto* setClock = app.add_subcommand("set-clock", "set the exchange clock to the PC clock or to a given time");
     AddCommon(*setClock, common);
     setClock->add_option("--time", time, "\"YYYY-MM-DD HH:MM:SS\" instead of the PC clock");
@@ -1025,18 +1089,25 @@ int main(int argc, char** argv) {
         if (*dump) return RunDump(common, file, SelectionOf(tables), explicitTables);
         if (*diff) return RunDiff(common, file, fileB, SelectionOf(tables), explicitTables);
         if (*set) return RunSet(common, file, fileB, patch, csvFiles, assignments, force);
+        if (*copy) return RunCopy(common, file, fileB, copyFrom, copyTo, copyWhat, copyTrunks, force);
         if (*exportCmd) return RunExport(common, file, SelectionOf(tables), explicitTables, fileB, force);
         if (*swap) return RunSwap(common, file, fileB, swapLines, swapTrunks, force);
         if (*create) return RunNew(common, {model, version, SplitBoards(boards), secondUnit}, file, force);
         if (*setClock) return RunSetClock(common, time);
         if (*reportCmd) return RunReport(common, file, fileB, ReportSelectionOf(tables), force);
+        if (*where) {
+            TConsoleUI ui;
+            TLoadedFile loaded;
+            if (!LoadFile(file, AllTables(), false, common, ui, loaded)) return kDiffTrouble;
+            return RunWhere(*loaded.engine, *loaded.data, loaded.selection, whereKind, whereNumber, json, std::cout, std::cerr);
+        }
     } catch (const TUsageError& e) {
         Say(e.text);
         return kUsage;
     } catch (const std::exception& e) {
         // Whatever the core did not expect must still end with a message, not a crash.
         Say(std::string("unexpected failure: ") + e.what());
-        return *diff || (*write && writeFlags.dryRun) ? kDiffTrouble : kFailed;
+        return *diff || *where || (*write && writeFlags.dryRun) ? kDiffTrouble : kFailed;
     }
     return kUsage;
 }

@@ -202,12 +202,18 @@ struct TPath {
 void Diff(const TPath& path, const TJson* a, const TJson* b, std::vector<std::string>& out);
 
 void DiffObjects(const TPath& path, const TJson& a, const TJson& b, std::vector<std::string>& out) {
+    // A group of fields one side leaves out (comments all empty) differs field by field.
+    static const TJson kNone = TJson::object();
     for (auto it = a.begin(); it != a.end(); ++it) {
         const auto other = b.find(it.key());
-        Diff(path.Field(it.key()), &it.value(), other == b.end() ? nullptr : &*other, out);
+        if (other == b.end() && it->is_object()) DiffObjects(path.Field(it.key()), *it, kNone, out);
+        else Diff(path.Field(it.key()), &it.value(), other == b.end() ? nullptr : &*other, out);
     }
-    for (auto it = b.begin(); it != b.end(); ++it)
-        if (a.find(it.key()) == a.end()) Diff(path.Field(it.key()), nullptr, &it.value(), out);
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        if (a.find(it.key()) != a.end()) continue;
+        if (it->is_object()) DiffObjects(path.Field(it.key()), kNone, *it, out);
+        else Diff(path.Field(it.key()), nullptr, &it.value(), out);
+    }
 }
 
 void DiffRecords(const TPath& path, const TJson& a, const TJson& b, std::vector<std::string>& out) {

@@ -9,13 +9,14 @@
 #include <regex>
 #include <set>
 
+#include "engine/exchange_snapshot.h"
+#include "files/config_file.h"
 #include "files/csv.h"
 
 namespace stanset::cli {
 
 namespace {
 
-constexpr std::size_t kMaxErrors = 100;
 constexpr const char* kAsText = ": откройте этот столбец в таблице как текст";
 
 struct TColumn {
@@ -67,7 +68,8 @@ TLayout LayoutOf(const TMainClass& e, const TDataStream& d, TTableIndex index) {
     // A list of texts gets as many columns as its longest list holds.
     const TEditContext c = EditContextOf(e);
     std::vector<std::size_t> longest(info.size(), 0);
-    for (int number : l.fields->Numbers(c, d)) {
+    const bool texts = std::any_of(info.begin(), info.end(), [](const TFieldInfo& f) { return f.Type == TFieldType::TextList; });
+    for (int number : texts ? l.fields->Numbers(c, d) : std::vector<int>{}) {
         const auto values = l.fields->Values(c, d, number);
         for (std::size_t k = 0; k < info.size(); ++k)
             if (const auto* list = values[k] ? std::get_if<std::vector<std::string>>(&*values[k]) : nullptr)
@@ -241,7 +243,10 @@ public:
         for (const std::string& h : text.Rows[0].Cells) header.push_back(Trimmed(h));
         while (header.size() > 1 && header.back().empty()) header.pop_back();
 
-        const std::optional<TTableIndex> table = TableOf(StemOf(file.name), header);
+        const std::optional<TTableIndex> table =
+            file.table >= 0 && file.table < kTableCount && CsvTable(static_cast<TTableIndex>(file.table))
+                ? std::optional(static_cast<TTableIndex>(file.table))
+                : TableOf(StemOf(file.name), header);
         if (!table) return;
         if (!held[*table]) return Error(1, 1, "в конфигурации нет таблицы " + std::string(CliTable(*table).name));
         if (out_.tables[*table]) return Error(1, 1, "таблица " + std::string(CliTable(*table).name) + " уже задана другим файлом");
@@ -444,7 +449,10 @@ std::string ExportCsv(const TMainClass& e, const TDataStream& d, TTableIndex tab
     std::vector<std::string> header;
     for (const TColumn& col : l.columns) header.push_back(col.name);
     out += CsvLine(header);
+    // A record no window reaches (a line number whose port is a trunk) could only come back
+    // unchanged: it is left out.
     for (int number : l.fields->Numbers(c, d)) {
+        if (!l.fields->Reachable(c, d, number)) continue;
         const auto values = l.fields->Values(c, d, number);
         std::vector<std::string> row;
         for (const TColumn& col : l.columns) row.push_back(CellOf(values[static_cast<std::size_t>(col.field)], col.element));
@@ -454,22 +462,20 @@ std::string ExportCsv(const TMainClass& e, const TDataStream& d, TTableIndex tab
 }
 
 std::vector<std::string> TextColumns(const TMainClass& e, const TDataStream& d, const TSelection& tables) {
+    // Every text a window edits, or a record is known by, that is no name or comment:
+    // numbers, codes and times.
     std::vector<std::string> out;
-    const TEditContext c = EditContextOf(e);
     for (const TCliTable& t : kCliTables) {
         if (!tables[t.index] || !CsvTable(t.index)) continue;
         const TLayout l = LayoutOf(e, d, t.index);
         std::string names;
         for (const TColumn& col : l.columns) {
-            if (col.element > 0) continue;
             const TFieldInfo& f = l.fields->Fields()[static_cast<std::size_t>(col.field)];
-            if (f.Type != TFieldType::Text) continue;
-            bool digits = false;
-            for (int number : l.fields->Numbers(c, d)) {
-                const auto& v = l.fields->Values(c, d, number)[static_cast<std::size_t>(col.field)];
-                digits = digits || (v && AllDigits(CellOf(v, -1)));
-            }
-            if (digits) names += (names.empty() ? "" : ", ") + col.name;
+            if (f.Type != TFieldType::Text || f.OmitEmpty || (!f.Editable && col.field != 0)) continue;
+            // A family of columns ("Numbers.070" …) once.
+            const auto dot = col.name.find('.');
+            const std::string name = dot == std::string::npos ? col.name : col.name.substr(0, dot) + ".*";
+            if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
         }
         if (!names.empty()) out.push_back(std::string(t.name) + ": " + names);
     }
@@ -484,53 +490,49 @@ TCsvCells CsvAssignments(const TMainClass& e, const TDataStream& d, const TSelec
     return out;
 }
 
-TCsvApplied ApplyCsv(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments) {
-    TCsvApplied out;
-    // A source "FILE:ROW:COLUMN" belongs to the row "FILE:ROW".
-    auto rowOf = [](const std::string& source) {
-        const auto colon = source.rfind(':');
-        return colon == std::string::npos ? source : source.substr(0, colon);
-    };
-    std::map<std::string, std::string> fieldOf;  // source -> field, to name the cell a record's refusal is about
-    for (const TAssignment& a : assignments) {
-        const auto dot = a.path.find('.');
-        fieldOf[a.source] = dot == std::string::npos ? a.path : a.path.substr(dot + 1);
+TCsvPreview PreviewCsv(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                       const std::vector<TCsvInput>& files) {
+    TCsvPreview out;
+    TCsvCells cells = CsvAssignments(e, d, held, files);
+    out.errors = std::move(cells.errors);
+    out.tables = cells.tables;
+    if (!out.errors.empty()) return out;
+
+    // Each attempt on a copy of the model's tables, with its names in memory only.
+    std::array<TTableImage, kTableCount> images;
+    std::array<const TTableImage*, kTableCount> tables{};
+    for (int t = 0; t < kTableCount; ++t) {
+        if (!held[static_cast<std::size_t>(t)]) continue;
+        images[static_cast<std::size_t>(t)] = TakeTable(e, t, 0);
+        tables[static_cast<std::size_t>(t)] = &images[static_cast<std::size_t>(t)];
     }
-    std::set<std::string> dropped;
-    while (out.errors.size() < kMaxErrors) {
-        const TModelRef m = fresh();
-        std::vector<TAssignment> tried;
-        for (const TAssignment& a : assignments)
-            if (!dropped.count(rowOf(a.source))) tried.push_back(a);
-        TSetOutcome r = ApplyAssignments(*m.engine, *m.data, *m.status, m.held, tried);
-        if (r.code == TSetOutcome::Accepted) {
-            if (out.errors.empty()) out.names = std::move(r.names);
-            return out;
-        }
-        if (out.code != TSetOutcome::NotEditable) out.code = r.code;
-        if (r.sources.size() <= 1) {
-            out.errors.push_back(r.message);
-        } else {
-            // A record's rule refused several cells together: the cell its reason names, else
-            // the first one refused on its own, else the first.
-            auto blamed = std::find_if(r.sources.begin(), r.sources.end(), [&](const std::string& s) {
-                const std::string& f = fieldOf[s];
-                return !f.empty() && r.reason.find(f.substr(0, f.find('.'))) != std::string::npos;
-            });
-            for (auto s = r.sources.begin(); blamed == r.sources.end() && s != r.sources.end() && s - r.sources.begin() < 20; ++s) {
-                const auto a = std::find_if(assignments.begin(), assignments.end(),
-                                            [&](const TAssignment& x) { return x.source == *s; });
-                const TModelRef alone = fresh();
-                if (a != assignments.end() &&
-                    ApplyAssignments(*alone.engine, *alone.data, *alone.status, alone.held, {*a}).code != TSetOutcome::Accepted)
-                    blamed = s;
-            }
-            out.errors.push_back((blamed == r.sources.end() ? r.sources.front() : *blamed) + ": " + r.reason);
-        }
-        if (r.sources.empty()) return out;
-        for (const std::string& s : r.sources) dropped.insert(rowOf(s));
-    }
-    out.errors.push_back("… ошибок больше " + std::to_string(kMaxErrors) + ", показаны первые");
+    const TRWFileStatus status{};
+    std::unique_ptr<TScratchEngine> scratch;
+    const TEveryRefusal applied = ApplyNamingEveryRefusal(
+        [&] {
+            scratch = std::make_unique<TScratchEngine>(e);
+            scratch->Decode(e, tables, d);
+            scratch->Data().NamesList = std::make_shared<TNamesList>(d.NamesList->InMemory());
+            return TModelRef{&scratch->Engine(), &scratch->Data(), &status, held};
+        },
+        cells.assignments);
+    out.errors = applied.errors;
+    if (!out.errors.empty()) return out;
+    for (const TNameChange& n : applied.names) scratch->Data().NamesList->StoreName(n.File, n.Index, n.Name);
+    out.changes = DiffConfigurations(DumpConfiguration(e, d, status, out.tables),
+                                     DumpConfiguration(scratch->Engine(), scratch->Data(), status, out.tables));
+    out.assignments = std::move(cells.assignments);
+    return out;
+}
+
+std::vector<std::string> ApplyPreview(TMainClass& e, TDataStream& d, const TSelection& held, const TCsvPreview& preview) {
+    const TRWFileStatus status{};
+    const TSetOutcome r = ApplyAssignments(e, d, status, held, preview.assignments);
+    if (r.code != TSetOutcome::Accepted) return {r.message};
+    std::vector<std::string> out;
+    for (const TNameChange& n : r.names)
+        if (d.NamesList->StoreName(n.File, n.Index, n.Name) != 0 && out.empty())
+            out.push_back("Имена не записаны в " + d.NamesList->BaseFolder() + ": нет доступа к файлам имён.");
     return out;
 }
 

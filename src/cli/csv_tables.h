@@ -2,7 +2,6 @@
 // the table declares (named as set names them), imported through set's own rules.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@ std::vector<std::string> TextColumns(const TMainClass& e, const TDataStream& d, 
 struct TCsvInput {
     std::string name;   // as messages name the file; its stem may name the table
     std::string bytes;
+    int table = -1;  // a TTableIndex when the caller knows the table (a book's window)
 };
 
 struct TCsvCells {
@@ -40,23 +40,20 @@ struct TCsvCells {
 TCsvCells CsvAssignments(const TMainClass& e, const TDataStream& d, const TSelection& held,
                          const std::vector<TCsvInput>& files);
 
-// A model as it was before an import, made anew for each attempt.
-struct TModelRef {
-    TMainClass* engine = nullptr;
-    TDataStream* data = nullptr;
-    const TRWFileStatus* status = nullptr;
-    TSelection held{};
+// An import into the model a window shows, in two steps: what it would change, worked out
+// on a copy, then the same changes into the model itself.
+struct TCsvPreview {
+    std::vector<std::string> errors;   // nothing may be applied while there are any
+    std::vector<std::string> changes;  // "commonbook 070 Number: 84951234567 -> 84951234568", names included
+    std::vector<TAssignment> assignments;
+    TSelection tables{};
 };
-
-struct TCsvApplied {
-    TSetOutcome::Code code = TSetOutcome::Accepted;
-    std::vector<std::string> errors;  // every refusal, the cell first
-    std::vector<TNameChange> names;   // once accepted
-};
-
-// The assignments through set's rules; a refused row is left out and the rest tried again
-// on a fresh model, so that every refusal is named, not only the first. Accepted, the last
-// model fresh gave holds the result.
-TCsvApplied ApplyCsv(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments);
+// held: the tables the model holds (a table not read refuses its file).
+TCsvPreview PreviewCsv(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                       const std::vector<TCsvInput>& files);
+// The preview's assignments into the model, names into its names list; the refusal (none
+// when the model is as the preview found it) leaves the model as it may be, so a caller
+// applies only what PreviewCsv accepted on the same model.
+std::vector<std::string> ApplyPreview(TMainClass& e, TDataStream& d, const TSelection& held, const TCsvPreview& preview);
 
 }  // namespace stanset::cli

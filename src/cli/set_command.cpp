@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "files/config_file.h"
@@ -514,6 +515,57 @@ TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus&
                                                       y.Name + "\"");
         }
     return result;
+}
+
+TEveryRefusal ApplyNamingEveryRefusal(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments) {
+    constexpr std::size_t kMaxErrors = 100;
+    TEveryRefusal out;
+    // A source "FILE:ROW:COLUMN" belongs to the row "FILE:ROW".
+    auto rowOf = [](const std::string& source) {
+        const auto colon = source.rfind(':');
+        return colon == std::string::npos ? source : source.substr(0, colon);
+    };
+    std::map<std::string, std::string> fieldOf;  // source -> field, to name the cell a record's refusal is about
+    for (const TAssignment& a : assignments) {
+        const auto dot = a.path.find('.');
+        fieldOf[a.source] = dot == std::string::npos ? a.path : a.path.substr(dot + 1);
+    }
+    std::set<std::string> dropped;
+    while (out.errors.size() < kMaxErrors) {
+        const TModelRef m = fresh();
+        std::vector<TAssignment> tried;
+        for (const TAssignment& a : assignments)
+            if (!dropped.count(rowOf(a.source))) tried.push_back(a);
+        TSetOutcome r = ApplyAssignments(*m.engine, *m.data, *m.status, m.held, tried);
+        if (r.code == TSetOutcome::Accepted) {
+            if (out.errors.empty()) out.names = std::move(r.names);
+            return out;
+        }
+        if (out.code != TSetOutcome::NotEditable) out.code = r.code;
+        if (r.sources.size() <= 1) {
+            out.errors.push_back(r.message);
+        } else {
+            // A record's rule refused several cells together: the cell its reason names, else
+            // the first one refused on its own, else the first.
+            auto blamed = std::find_if(r.sources.begin(), r.sources.end(), [&](const std::string& s) {
+                const std::string& f = fieldOf[s];
+                return !f.empty() && r.reason.find(f.substr(0, f.find('.'))) != std::string::npos;
+            });
+            for (auto s = r.sources.begin(); blamed == r.sources.end() && s != r.sources.end() && s - r.sources.begin() < 20; ++s) {
+                const auto a = std::find_if(assignments.begin(), assignments.end(),
+                                            [&](const TAssignment& x) { return x.source == *s; });
+                const TModelRef alone = fresh();
+                if (a != assignments.end() &&
+                    ApplyAssignments(*alone.engine, *alone.data, *alone.status, alone.held, {*a}).code != TSetOutcome::Accepted)
+                    blamed = s;
+            }
+            out.errors.push_back((blamed == r.sources.end() ? r.sources.front() : *blamed) + ": " + r.reason);
+        }
+        if (r.sources.empty()) return out;
+        for (const std::string& s : r.sources) dropped.insert(rowOf(s));
+    }
+    out.errors.push_back("… more than " + std::to_string(kMaxErrors) + " refusals; the first shown");
+    return out;
 }
 
 }  // namespace stanset::cli

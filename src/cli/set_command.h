@@ -1,6 +1,7 @@
 // stanset-cli set: assignments and JSON patches applied through the editors' own rules.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ struct TSetOutcome {
 // the caller writes nothing then.
 TSetOutcome ApplyAssignments(TMainClass& e, TDataStream& d, const TRWFileStatus& status, const TSelection& held,
                              const std::vector<TAssignment>& assignments);
+
+// A model as it was before an edit, made anew for each attempt.
+struct TModelRef {
+    TMainClass* engine = nullptr;
+    TDataStream* data = nullptr;
+    const TRWFileStatus* status = nullptr;
+    TSelection held{};
+};
+
+struct TEveryRefusal {
+    TSetOutcome::Code code = TSetOutcome::Accepted;
+    std::vector<std::string> errors;  // every refusal, the source first
+    std::vector<TNameChange> names;   // once accepted
+};
+
+// The assignments through ApplyAssignments, all or nothing, with every refusal named, not
+// only the first: a refused row (the sources up to their last ':', "lines.csv:5") is left
+// out and the rest tried again on a fresh model. Accepted, the last model fresh gave holds
+// the result.
+TEveryRefusal ApplyNamingEveryRefusal(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments);
 
 }  // namespace cli
 }  // namespace stanset

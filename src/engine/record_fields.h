@@ -96,11 +96,20 @@ template <typename Staged, typename Owner>
 TFieldRow<Staged> TextRow(std::string name, std::string Owner::*member, bool editable = true, bool omitEmpty = false) {
     TFieldRow<Staged> row{{std::move(name), TFieldType::Text, editable, omitEmpty},
                           [member](const TEditContext&, const Staged& s) { return TFieldValue(s.*member); }, nullptr};
+    // A name left out when empty is what a person typed: it names no line.
+    if (omitEmpty) row.Info.Ref = refs::Nothing();
     if (editable)
         row.Put = [member](const TEditContext&, Staged& s, const TFieldValue& v) -> TCheck {
             s.*member = std::get<std::string>(v);
             return {};
         };
+    return row;
+}
+
+// The row with what its value names declared (engine/fields.h).
+template <typename Staged>
+TFieldRow<Staged> WithRef(TFieldRow<Staged> row, TFieldRef ref) {
+    row.Info.Ref = std::move(ref);
     return row;
 }
 

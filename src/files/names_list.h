@@ -40,6 +40,12 @@ public:
     // Names kept in memory only, for a configuration that belongs to no working folder.
     struct TMemoryOnly {};
     explicit TNamesList(TMemoryOnly);
+    // The same names, kept in memory only from now on: for trying changes out.
+    TNamesList InMemory() const {
+        TNamesList copy = *this;
+        copy.baseFolder_.clear();
+        return copy;
+    }
 
     // Empty when the index (or the book) is out of range.
     std::string NameOf(TNameFile file, int index) const;

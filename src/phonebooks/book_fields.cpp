@@ -61,8 +61,8 @@ protected:
 private:
     static std::vector<TFieldRow<TCommonEntry>> Rows() {
         using R = TCommonEntry;
-        return {TextRow<R>("Entry", &R::Entry, false), TextRow<R>("Number", &R::Number),
-                TextRow<R>("Comment", &R::Comment, true, true)};
+        return {WithRef(TextRow<R>("Entry", &R::Entry, false), refs::Nothing()),
+                WithRef(TextRow<R>("Number", &R::Number), refs::Nothing()), TextRow<R>("Comment", &R::Comment, true, true)};
     }
 };
 
@@ -113,7 +113,7 @@ private:
     static TFieldRow<TGroupBook> EntryRow(const char* group, std::array<std::string, kGroupBookEntries> TGroupBook::*list,
                                           int i, bool omitEmpty) {
         const auto at = static_cast<std::size_t>(i);
-        return {{std::string(group) + "." + BookEntryCode(i), TFieldType::Text, true, omitEmpty},
+        return {{std::string(group) + "." + BookEntryCode(i), TFieldType::Text, true, omitEmpty, refs::Nothing()},
                 [list, at](const TEditContext&, const TGroupBook& s) { return TFieldValue((s.*list)[at]); },
                 [list, at](const TEditContext&, TGroupBook& s, const TFieldValue& v) -> TCheck {
                     (s.*list)[at] = std::get<std::string>(v);
@@ -122,7 +122,7 @@ private:
     }
     static std::vector<TFieldRow<TGroupBook>> Rows() {
         std::vector<TFieldRow<TGroupBook>> rows;
-        rows.push_back({{"Number", TFieldType::Number, false, false},
+        rows.push_back({{"Number", TFieldType::Number, false, false, refs::Own(TRefKind::Group)},
                         [](const TEditContext&, const TGroupBook& s) {
                             return TFieldValue(std::int64_t{s.Book + kFirstBookGroup});
                         },
@@ -175,8 +175,9 @@ protected:
 private:
     static std::vector<TFieldRow<TBWEntry>> Rows() {
         using R = TBWEntry;
-        return {NumberRow<R>("Entry", &R::Entry, false), TextRow<R>("Section", &R::Section, false),
-                TextRow<R>("Number", &R::Number)};
+        return {WithRef(NumberRow<R>("Entry", &R::Entry, false), refs::Nothing()),
+                WithRef(TextRow<R>("Section", &R::Section, false), refs::Nothing()),
+                WithRef(TextRow<R>("Number", &R::Number), refs::Nothing())};
     }
 };
 

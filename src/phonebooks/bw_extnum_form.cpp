@@ -64,7 +64,12 @@ TBW_extnum_Form::TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream
     auto* books = new QHBoxLayout;
     books->addWidget(GroupBox1);
     books->addWidget(GroupBox2);
+    Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabBWBooks, [this] { return typed_.Typed(); },
+                                         [this] { Fill(); });
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Csv->ExportButton);
+    buttons->addWidget(Csv->ImportButton);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
@@ -76,12 +81,16 @@ TBW_extnum_Form::TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream
 }
 
 void TBW_extnum_Form::showEvent(QShowEvent* event) {
+    Fill();
+    QDialog::showEvent(event);
+}
+
+void TBW_extnum_Form::Fill() {
     for (int s = 0; s < kBWSections; ++s)
         for (int j = 0; j < kBWSectionEntries; ++j)
             Grids[static_cast<std::size_t>(s)]->SetText(
                 j, 0, data_->BWBook.Numbers[static_cast<std::size_t>(s * kBWSectionEntries + j)]);
     typed_.Filled(this);
-    QDialog::showEvent(event);
 }
 
 void TBW_extnum_Form::reject() {

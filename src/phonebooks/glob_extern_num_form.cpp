@@ -36,7 +36,12 @@ TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TData
     SetDataButton->setObjectName("SetDataButton");
     SetDataButton->setAutoDefault(false);
 
+    Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabCommonBook, [this] { return typed_.Typed(); },
+                                         [this] { Fill(); });
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Csv->ExportButton);
+    buttons->addWidget(Csv->ImportButton);
     buttons->addStretch(1);
     buttons->addWidget(SetDataButton);
     buttons->addSpacing(27 - 9);  // 27 pixels from the right edge with the layout's margin
@@ -54,6 +59,11 @@ TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TData
 }
 
 void TGlobExternNumForm::showEvent(QShowEvent* event) {
+    Fill();
+    QDialog::showEvent(event);
+}
+
+void TGlobExternNumForm::Fill() {
     const int shown = CommonBookShown(*data_);
     for (int r = 0; r < kCommonBookEntries; ++r) {
         StringGrid1->SetText(r, 0, BookEntryCode(r));
@@ -64,7 +74,6 @@ void TGlobExternNumForm::showEvent(QShowEvent* event) {
                                        : std::string());
     }
     typed_.Filled(StringGrid1);
-    QDialog::showEvent(event);
 }
 
 void TGlobExternNumForm::reject() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/table_gate.h"
+#include "ui/csv_transfer.h"
 #include "ui/typed_watch.h"
 
 class QPushButton;
@@ -24,10 +25,16 @@ public:
     TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
     // Where the window's messages go; null (the default) shows message boxes.
-    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+    void SetInteraction(TUserInteraction* ui) {
+        ui_ = ui;
+        Csv->Ui = ui;
+    }
 
     TBookGrid* StringGrid1 = nullptr;  // code, number, comment
     QPushButton* SetDataButton = nullptr;
+    // The buttons "Экспорт в CSV…" and "Импорт из CSV…" of the window's table; an import
+    // is refused while values typed here are not stored.
+    std::unique_ptr<TCsvTransfer> Csv;
 
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void SetDataButtonClick();
@@ -39,6 +46,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Fill();
+
     TMainClass* engine_;
     std::shared_ptr<TDataStream> data_;
     TUserInteraction* ui_ = nullptr;

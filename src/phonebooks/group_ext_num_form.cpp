@@ -46,7 +46,12 @@ TGroupExtNumForm::TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStre
     auto* left = new QVBoxLayout;
     left->addWidget(Label1);
     left->addWidget(GroupNumListBox, 1);
+    Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabGroupBooks, [this] { return typed_.Typed(); },
+                                         [this] { ShowBook(book_); });
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Csv->ExportButton);
+    buttons->addWidget(Csv->ImportButton);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     auto* right = new QVBoxLayout;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/table_gate.h"
+#include "ui/csv_transfer.h"
 #include "ui/typed_watch.h"
 
 class QLabel;
@@ -26,7 +27,10 @@ public:
 
     TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QWidget* parent = nullptr);
 
-    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+    void SetInteraction(TUserInteraction* ui) {
+        ui_ = ui;
+        Csv->Ui = ui;
+    }
     // The book (0-19) shown first; the main window passes 0, group 10.
     void SetTag(int book) { tag_ = book; }
 
@@ -34,6 +38,9 @@ public:
     QListWidget* GroupNumListBox = nullptr;
     TBookGrid* StringGrid1 = nullptr;
     QPushButton* Button1 = nullptr;  // "Внести данные"
+    // The buttons "Экспорт в CSV…" and "Импорт из CSV…" of the window's table; an import
+    // is refused while values typed here are not stored.
+    std::unique_ptr<TCsvTransfer> Csv;
 
     // Shows the book of a list row, dropping what was typed and not stored.
     void GroupNumListBoxClick(int item);

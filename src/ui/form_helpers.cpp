@@ -4,10 +4,24 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace stanset {
+
+QTreeWidget* ChangeList(QWidget* parent, const QString& accessible) {
+    auto* list = Named(new QTreeWidget(parent), "ChangesList", accessible);
+    list->setHeaderHidden(true);
+    list->setColumnCount(1);
+    // Thousands of rows when every line changed: their heights are not measured one by one.
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
 
 void LayOutRecordPages(QDialog* window, QLabel* caption, QLabel* number, QLabel* nameLabel, QLineEdit* name,
                        QGroupBox* first, QGroupBox* second, QPushButton* previous, QPushButton* next) {

@@ -10,6 +10,7 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTreeWidget;
 
 namespace stanset {
 
@@ -34,6 +35,9 @@ inline QPushButton* Button(const QString& name, const QString& caption, QWidget*
     b->setAutoDefault(false);
     return b;
 }
+
+// A list of changes, one line each under its table's headline, read rather than chosen.
+QTreeWidget* ChangeList(QWidget* parent, const QString& accessible);
 
 // A window that pages through records (intercoms, loudspeaker channels): the record's
 // caption and number in bold, its name, its two frames of settings, and the buttons to the

@@ -42,6 +42,7 @@
 #include "link/status.h"
 #include "ui/about_form.h"
 #include "ui/background_job.h"
+#include "ui/where_used_form.h"
 #include "ui/write_preview_form.h"
 
 #include "engine/ats_complect_form.h"
@@ -66,6 +67,7 @@
 #include "tables/lines/al_group_form.h"
 #include "tables/lines/all_sl_form.h"
 #include "tables/lines/cross_alsl_form.h"
+#include "ui/csv_tables_form.h"
 #include "ui/form_helpers.h"
 
 namespace stanset {
@@ -325,6 +327,8 @@ void TMainForm::OpenEditor<TAlGroupForm>() {
     if (!engine_ || !MayOpen<TAlGroupForm>()) return;
     TAlGroupForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
+    form.FindUses = [this, &form](TRefKind kind, int number) { ShowWhereUsed(kind, number, &form); };
+    AtShow(form);
     form.OpenGroupBook = [this, &form](int book) {
         if (!MayOpen<TGroupExtNumForm>()) return;
         TGroupExtNumForm books(engine_.get(), data_, &form);
@@ -357,6 +361,8 @@ void TMainForm::BuildMenus() {
         {1, "Таблица переадресаций",               Ready,     &TMainForm::OpenEditor<TNewRedirectForm>},
         {1, "Таблицы наведения",                   Ready,     &TMainForm::OpenEditor<TNavedenForm>},
         {1, "Программная перекроссировка АЛ и СЛ", Ready,     &TMainForm::OpenEditor<TCrossALSLForm>},
+        {1, nullptr,                               Always,    nullptr},
+        {1, "Где используется номер…",             Ready,     &TMainForm::OpenWhereUsed},
         {2, "ГГС",                                 Ready,     &TMainForm::OpenEditor<TGGSForm>},
         {2, "Домофоны",                            Ready,     &TMainForm::OpenIntercoms},
         {2, "Программирование кнопок СТА",         Ready,     &TMainForm::OpenEditor<TStaButtonForm>, kPortSTA, "В АТС отсутствуют СТА"},
@@ -369,6 +375,7 @@ void TMainForm::BuildMenus() {
         {3, "Черные и белые списки",               BWBooks,   &TMainForm::OpenEditor<TBW_extnum_Form>},
         {3, "Чистка установок",                    Ready,     &TMainForm::OpenEditor<TClearAllForm>},
         {3, "Состав АТС",                          Ready,     &TMainForm::OpenEditor<TATSComplectForm>},
+        {3, "Экспорт/импорт таблиц CSV…",          Ready,     &TMainForm::OpenEditor<TCsvTablesForm>},
         {4, "Опции программы",                     Always,    &TMainForm::OpenOptions},
         {5, "О программе",                         Always,    &TMainForm::ShowAbout},
         {5, "Изменения",                           Always,    &TMainForm::ShowChanges},
@@ -388,6 +395,11 @@ void TMainForm::BuildMenus() {
         items_.push_back({action, row.gate, &row});
     }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    if (QAction* find = MenuItem(U("Где используется номер…"))) {
+        find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        // Enabled with the tool buttons, so that the key works before the menu is opened.
+        readyTools_.push_back(find);
+    }
 }
 
 void TMainForm::Open(const TMenuRow& row) {
@@ -909,6 +921,7 @@ void TMainForm::OpenEditor() {
         form.SetStartFolder(startDir_);
         form.OpenHelp = [this] { OpenHelp(); };
     }
+    AtShow(form);
     form.exec();
 }
 
@@ -917,6 +930,7 @@ void TMainForm::OpenIntercoms() {
     TDomofonForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     form.SetIndex(intercom_);
+    AtShow(form);
     form.exec();
     intercom_ = form.Index();
 }
@@ -929,6 +943,47 @@ void TMainForm::OpenTimeSettings() {
     form.SetStartFolder(startDir_);
     form.OpenHelp = [this] { OpenHelp(); };
     form.exec();
+}
+
+void TMainForm::OpenWhereUsed() { ShowWhereUsed(TRefKind::None, -1, nullptr); }
+
+void TMainForm::ShowWhereUsed(TRefKind kind, int number, TAlGroupForm* lines) {
+    if (!engine_ || !data_) return;
+    TWhereUsedForm where(engine_.get(), data_, lines ? static_cast<QWidget*>(lines) : this);
+    if (number >= 0) where.SetNumber(kind, number);
+    where.OpenPlace = [this, lines, &where](const TWherePlace& place) {
+        // The lines editor it was opened from shows its own tables: a second one would edit them too.
+        if (lines && (place.Table == kTabLines || place.Table == kTabTrunks || place.Table == kTabGroups)) {
+            where.accept();
+            ShowPlaceIn(*lines, place, EditContextOf(*engine_));
+            return;
+        }
+        OpenAt(place);
+    };
+    where.exec();
+}
+
+void TMainForm::OpenAt(const TWherePlace& place) {
+    static constexpr std::pair<TTableIndex, const char*> kItems[] = {
+        {kTabLines, "Группы, АЛ и СЛ"},          {kTabTrunks, "Группы, АЛ и СЛ"},
+        {kTabGroups, "Группы, АЛ и СЛ"},          {kTabDirections, "Таблицы наведения"},
+        {kTabRedirects, "Таблица переадресаций"}, {kTabProgNumbers, "Программные номера"},
+        {kTabIntercoms, "Домофоны"},              {kTabGGS, "ГГС"},
+        {kTabSTAKeys, "Программирование кнопок СТА"}, {kTabQuickConf, "Программирование конференций"},
+        {kTabGroupBooks, "Групповые записные книжки"}};
+    const auto item = std::find_if(std::begin(kItems), std::end(kItems), [&](const auto& i) { return i.first == place.Table; });
+    if (item == std::end(kItems)) return;
+    if (place.Table == kTabIntercoms) intercom_ = std::max(0, place.Record - 1);
+    const TEditContext c = EditContextOf(*engine_);
+    atShow_ = [place, c](QDialog& form) { ShowPlaceIn(form, place, c); };
+    OpenItem(item->second);
+    atShow_ = nullptr;
+}
+
+void TMainForm::AtShow(QDialog& form) {
+    if (!atShow_) return;
+    QTimer::singleShot(0, &form, [at = std::move(atShow_), &form] { at(form); });
+    atShow_ = nullptr;
 }
 
 void TMainForm::OpenHelp() {

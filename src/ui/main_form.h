@@ -14,6 +14,7 @@
 #include "engine/exchange_snapshot.h"
 #include "engine/main_class.h"
 #include "engine/table_gate.h"
+#include "engine/where_used.h"
 #include "ui/qt_interaction.h"
 
 class QAction;
@@ -28,6 +29,7 @@ class QUrl;
 
 namespace stanset {
 
+class TAlGroupForm;
 class TFileList;
 class TWritePreviewForm;
 struct TBackupEntry;
@@ -196,6 +198,13 @@ private:
     void OpenIntercoms();
     void OpenHelp();
     void ShowHelpWindow(const QString& file);
+    // "Где используется номер…": from the menu, or from the lines editor's port, whose own
+    // places (lines, trunks, groups) that editor then shows itself.
+    void OpenWhereUsed();
+    void ShowWhereUsed(TRefKind kind, int number, TAlGroupForm* lines);
+    // The editor of a place, through its menu item and gate, brought to the place.
+    void OpenAt(const TWherePlace& place);
+    void AtShow(QDialog& form);
     void FormClose();
 
     TMainFormOptions options_;
@@ -212,6 +221,7 @@ private:
     bool transferring_ = false;  // the engine is busy on another thread: hands off it and the model
     QString startDir_;
     int intercom_ = 0;  // the intercom editor opens where it was left
+    std::function<void(QDialog&)> atShow_;  // where the next editor opened goes once shown
 
     QFrame* panel1_ = nullptr;
     std::array<QLabel*, 4> labels_{};

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,14 +31,7 @@ TWritePreviewForm::TWritePreviewForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(U(kTitle));
     resize(760, 480);
 
-    ChangesList = Named(new QTreeWidget(this), "ChangesList", U(kTitle));
-    ChangesList->setHeaderHidden(true);
-    ChangesList->setColumnCount(1);
-    // Thousands of rows when every line changed: their heights are not measured one by one.
-    ChangesList->setUniformRowHeights(true);
-    ChangesList->setSelectionMode(QAbstractItemView::NoSelection);
-    ChangesList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ChangesList->header()->setStretchLastSection(false);
+    ChangesList = ChangeList(this, U(kTitle));
 
     // Writing is a deliberate press: Enter in the list presses nothing.
     WriteButton = Button("WriteButton", U("Записать"), this);

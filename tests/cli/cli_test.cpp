@@ -348,6 +348,40 @@ TEST_F(CliTest, DryRunWriteBackupAndRestore) {
     EXPECT_EQ(Cli(OnExchange({"write", "--in", "a.ats", "--dry-run"})).code, 0);
 }
 
+TEST_F(CliTest, CopyGivesTheTargetsExactlyTheCopiedFieldsThroughAWriteAndAReadBack) {
+    StartExchange();
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "a.ats", "--tables", "lines"})).code, 0);
+    // 201 gives its priority and intercom access; 203 and 205 lack both, 201 itself is skipped.
+    const TRun copy = Cli({"copy", "a.ats", "--out", "b.ats", "--from", "201", "--to", "201,203,205",
+                           "--what", "priority,intercoms"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    ASSERT_EQ(Cli(OnExchange({"write", "--in", "b.ats", "--quiet", "--no-backup"})).code, 0);
+    ASSERT_EQ(Cli(OnExchange({"read", "--out", "c.ats", "--tables", "lines"})).code, 0);
+    std::vector<std::string> expected;
+    for (const char* line : {"203", "205"}) {
+        for (const char* group : {"Trigger", "TriggerOwn"})
+            for (const char* df : {"Df01", "Df02", "Df03", "Df04"})
+                expected.push_back(std::string("lines ") + line + " " + group + "." + df + ": 0 -> 1");
+        expected.push_back(std::string("lines ") + line + " Priority: " + (line[2] == '3' ? "4" : "0") + " -> 9");
+    }
+    std::string want;
+    for (const std::string& e : expected) want += e + "\n";
+    EXPECT_EQ(Cli({"diff", "a.ats", "c.ats"}).out, want);
+
+    // Flags on trunks the exchange lacks are no window's to change: the target keeps them.
+    ASSERT_EQ(Cli({"copy", "a.ats", "--out", "e.ats", "--from", "201", "--to", "203", "--what", "closed-trunks"}).code, 0);
+    EXPECT_EQ(Cli({"diff", "a.ats", "e.ats"}).out,
+              "lines 203 SLOff: [200,260,340] -> [260,340]\nlines 203 SLOffOwn: [200,260,340] -> [260,340]\n");
+
+    // A target that is no subscriber line, or a range that is none: nothing written.
+    const TRun strangers = Cli({"copy", "a.ats", "--out", "d.ats", "--from", "201", "--to", "203-206"});
+    EXPECT_EQ(strangers.code, 2);
+    EXPECT_NE(strangers.err.find("204, 206 are no subscriber lines"), std::string::npos) << strangers.err;
+    EXPECT_EQ(Cli({"copy", "a.ats", "--out", "d.ats", "--from", "201", "--to", "206-203"}).code, 2);
+    EXPECT_EQ(Cli({"copy", "a.ats", "--out", "d.ats", "--from", "201", "--to", "203", "--what", "names"}).code, 2);
+    EXPECT_FALSE(fs::exists(Path("d.ats")));
+}
+
 TEST_F(CliTest, NewWritesWhatTheConstructorBuilds) {
     struct Case {
         TConstructorChoice choice;
@@ -511,6 +545,9 @@ TEST(CliDiffTest, OneLinePerDifferingFieldWithTheRecordItBelongsTo) {
          R"({"commonbook":{"Numbers":[{"Entry":"070","Number":"123"}]}})",
          {"commonbook Numbers 070 Number: \"\" -> 123"}},
         {R"({"ggs":[{"Number":1,"LinkPort":"257"}]})", R"({"ggs":[]})", {"ggs 1: (record) -> (none)"}},
+        // A group of fields left out whole (every comment empty) differs field by field.
+        {R"({"groupbooks":[{"Number":10}]})", R"({"groupbooks":[{"Number":10,"Comments":{"070":"Склад"}}]})",
+         {"groupbooks 10 Comments.070: (none) -> Склад"}},
         {R"({"lines":[]})", R"({})", {"lines: (table) -> (none)"}},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "cli/csv_tables.h"
+#include "files/config_file.h"
+#include "support/offline_engine.h"
 #include "support/set_fixture.h"
 
 namespace stanset {
@@ -156,6 +159,35 @@ TEST_F(CsvImportTest, ExportTakesCareWithWhatIsThere) {
     EXPECT_EQ(ReadText(Path("x/allsys.csv")), "mine");
     EXPECT_FALSE(fs::exists(Path("x/ggs.csv")));
     EXPECT_EQ(Cli({"export", "kvt.ats", "--tables", "allsys,ggs", "--out", "x", "--force"}).code, 0);
+}
+
+// What a window does: the changes shown first on a copy, the model untouched until applied.
+TEST(CsvPreview, ShowsTheChangesThenAppliesThemToTheModel) {
+    testing::Offline o;
+    cli::ApplySelection(cli::AllTables(), o.d);
+    TFileList files;
+    ASSERT_EQ(LoadConfiguration(o.e, o.d, files, testing::SampleFile({}), o.ui), TLoadResult::Loaded);
+    const cli::TSelection held = cli::AllTables();
+    const TRWFileStatus status{};
+    const cli::TJson before = cli::DumpConfiguration(o.e, o.d, status, held);
+    o.e.Changed.fill(false);
+
+    const std::vector<cli::TCsvInput> csv{{"commonbook.csv", "Entry;Number;Comment\n070;84951234568;Поставщик\n"}};
+    const cli::TCsvPreview preview = cli::PreviewCsv(o.e, o.d, held, csv);
+    ASSERT_TRUE(preview.errors.empty()) << preview.errors[0];
+    EXPECT_EQ(preview.changes, (std::vector<std::string>{"commonbook 070 Number: 84951234567 -> 84951234568",
+                                                         "commonbook 070 Comment: (none) -> Поставщик"}));
+    EXPECT_TRUE(cli::DumpConfiguration(o.e, o.d, status, held) == before);
+    EXPECT_EQ(o.d.NamesList->NameOf(TNameFile(TNameKind::CommonBook), 0), "");
+
+    EXPECT_TRUE(cli::ApplyPreview(o.e, o.d, held, preview).empty());
+    EXPECT_EQ(cli::DiffConfigurations(before, cli::DumpConfiguration(o.e, o.d, status, held)), preview.changes);
+    EXPECT_TRUE(o.e.Changed[kTabCommonBook]);
+
+    const cli::TCsvPreview bad = cli::PreviewCsv(o.e, o.d, held, {{"book.csv", "Entry;Number\n070;x1\n", kTabCommonBook}});
+    EXPECT_TRUE(bad.changes.empty());
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_EQ(bad.errors[0].rfind("book.csv:2:2: ", 0), 0u) << bad.errors[0];
 }
 
 // Every model and firmware: an export imported unchanged gives the file back byte for byte.

@@ -56,12 +56,12 @@ protected:
 private:
     static std::vector<TFieldRow<TConferenceFieldsRecord>> Rows() {
         using R = TConferenceFieldsRecord;
-        return {{{"Number", TFieldType::Number, false, false},
+        return {{{"Number", TFieldType::Number, false, false, refs::Nothing()},
                  [](const TEditContext&, const R& r) { return TFieldValue(std::int64_t{r.Number}); }, nullptr},
                 TextRow<R>("Name", &R::Name, true, true),
-                {{"MemberCount", TFieldType::Number, false, false},
+                {{"MemberCount", TFieldType::Number, false, false, refs::Nothing()},
                  [](const TEditContext&, const R& r) { return TFieldValue(std::int64_t{r.MemberCount}); }, nullptr},
-                {{"Member", TFieldType::NumberList, true, false},
+                {{"Member", TFieldType::NumberList, true, false, refs::Counted(TRefKind::Line, "MemberCount")},
                  [](const TEditContext&, const R& r) { return TFieldValue(r.Members); },
                  [](const TEditContext&, R& r, const TFieldValue& v) -> TCheck {
                      const auto& list = std::get<std::vector<std::int64_t>>(v);

@@ -70,13 +70,13 @@ private:
     static std::vector<TFieldRow<TDirectionRecord>> Rows() {
         using R = TDirectionRecord;
         std::vector<TFieldRow<R>> rows{
-            {{"Number", TFieldType::Number, false, false},
+            {{"Number", TFieldType::Number, false, false, refs::Nothing()},
              [](const TEditContext&, const R& r) { return TFieldValue(std::int64_t{r.Number}); }, nullptr},
             TextRow<R>("Name", &R::Name, true, true)};
         for (int k = 0; k < DirectionTables::kRows; ++k) {
             const auto i = static_cast<std::size_t>(k);
             const std::string name = "Row" + std::to_string(k + 1);
-            rows.push_back({{name, TFieldType::NumberList, true, false},
+            rows.push_back({{name, TFieldType::NumberList, true, false, refs::To(TRefKind::Line)},
                             [i](const TEditContext&, const R& r) { return RowValue(r.Rows[i]); },
                             [i, name](const TEditContext&, R& r, const TFieldValue& v) -> TCheck {
                                 const auto& list = std::get<std::vector<std::int64_t>>(v);

@@ -37,7 +37,7 @@ private:
         std::vector<TFieldRow<TAllSys>> rows;
         for (const allsys::TFlagInfo& f : allsys::kFlagInfo) {
             const std::string name = f.Name;
-            rows.push_back({{name, TFieldType::Number, true, false},
+            rows.push_back({{name, TFieldType::Number, true, false, refs::Nothing()},
                             [member = f.Field](const TEditContext&, const TAllSys& a) {
                                 return TFieldValue(std::int64_t{a.*member});
                             },
@@ -53,7 +53,7 @@ private:
             // Named copies: clang before 16 captures no structured binding.
             const std::string name = field.first;
             const auto member = field.second;
-            rows.push_back({{name, TFieldType::Text, true, false},
+            rows.push_back({{name, TFieldType::Text, true, false, refs::Nothing()},
                             [member](const TEditContext&, const TAllSys& a) { return TFieldValue(ModeTimeText(a.*member)); },
                             [member, name](const TEditContext&, TAllSys& a, const TFieldValue& v) -> TCheck {
                                 const std::string& text = std::get<std::string>(v);
@@ -111,7 +111,7 @@ private:
             steps.push_back({{"Step." + label, TFieldType::Decimal, false, false},
                              [i](const TEditContext&, const TTimeRecord& t) { return TFieldValue(double{t.Step[i]}); },
                              nullptr});
-            defaults.push_back({{"DefaultSteps." + label, TFieldType::Number, false, false},
+            defaults.push_back({{"DefaultSteps." + label, TFieldType::Number, false, false, refs::Nothing()},
                                 [i](const TEditContext&, const TTimeRecord& t) {
                                     return TFieldValue(std::int64_t{t.DefaultSteps[i]});
                                 },

@@ -9,7 +9,7 @@ namespace {
 
 template <typename Staged>
 TFieldRow<Staged> SwitchRow(std::string name, std::uint8_t Staged::*member) {
-    return {{name, TFieldType::Number, true, false},
+    return {{name, TFieldType::Number, true, false, refs::Nothing()},
             [member](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{s.*member}); },
             [member, name](const TEditContext&, Staged& s, const TFieldValue& v) -> TCheck {
                 const std::int64_t n = AsNumber(v);
@@ -21,7 +21,7 @@ TFieldRow<Staged> SwitchRow(std::string name, std::uint8_t Staged::*member) {
 
 template <typename Staged>
 TFieldRow<Staged> NumberKey() {
-    return {{"Number", TFieldType::Number, false, false},
+    return {{"Number", TFieldType::Number, false, false, refs::Nothing()},
             [](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{s.Number}); }, nullptr};
 }
 
@@ -98,10 +98,10 @@ private:
                 SwitchRow<R>("AllALOpening", &R::AllALOpening),
                 SwitchRow<R>("ResetInCall", &R::ResetInCall),
                 SwitchRow<R>("DTMFOpening", &R::DTMFOpening),
-                TextRow<R>("DayTable", &R::DayTable),
-                TextRow<R>("NightTable", &R::NightTable),
-                TextRow<R>("LinkPort", &R::LinkPort),
-                TextRow<R>("OpenCode", &R::OpenCode)};
+                WithRef(TextRow<R>("DayTable", &R::DayTable), refs::Nothing()),
+                WithRef(TextRow<R>("NightTable", &R::NightTable), refs::Nothing()),
+                WithRef(TextRow<R>("LinkPort", &R::LinkPort), refs::To(TRefKind::Port)),
+                WithRef(TextRow<R>("OpenCode", &R::OpenCode), refs::Nothing())};
     }
 };
 
@@ -150,7 +150,7 @@ private:
     static std::vector<TFieldRow<TChannelRecord>> Rows() {
         using R = TChannelRecord;
         return {NumberKey<R>(), TextRow<R>("Name", &R::Name, true, true), SwitchRow<R>("AutoOff", &R::AutoOff),
-                TextRow<R>("LinkPort", &R::LinkPort)};
+                WithRef(TextRow<R>("LinkPort", &R::LinkPort), refs::To(TRefKind::Port))};
     }
 };
 

@@ -2,6 +2,7 @@
 // number a console binding is written as), the console and the 48 keys as texts.
 #include "engine/data_stream.h"
 #include "engine/record_fields.h"
+#include "engine/where_used.h"
 #include "link/codecs.h"
 #include "tables/features/key_tables_edit.h"
 
@@ -72,10 +73,10 @@ protected:
 private:
     static std::vector<TFieldRow<TKeyRecord>> Rows() {
         using R = TKeyRecord;
-        return {NumberRow<R>("Number", &R::Number, false),
-                NumberRow<R>("ConsoleBinding", &R::ConsoleBinding),
-                NumberRow<R>("KeyCount", &R::KeyCount, false),
-                {{"KeyText", TFieldType::TextList, true, false},
+        return {WithRef(NumberRow<R>("Number", &R::Number, false), refs::Own(TRefKind::Line, TRefForm::StaIndex)),
+                WithRef(NumberRow<R>("ConsoleBinding", &R::ConsoleBinding), refs::To(TRefKind::Line)),
+                WithRef(NumberRow<R>("KeyCount", &R::KeyCount, false), refs::Nothing()),
+                {{"KeyText", TFieldType::TextList, true, false, refs::Parsed(ParseKeyText, "KeyCount")},
                  [](const TEditContext&, const R& r) { return TFieldValue(r.Keys); },
                  [](const TEditContext&, R& r, const TFieldValue& v) -> TCheck {
                      const auto& list = std::get<std::vector<std::string>>(v);

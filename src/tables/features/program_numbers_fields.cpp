@@ -79,11 +79,11 @@ private:
     static std::vector<TFieldRow<TProgNumberRecord>> Rows() {
         using R = TProgNumberRecord;
         std::vector<TFieldRow<R>> rows{
-            {{"Number", TFieldType::Number, false, false},
+            {{"Number", TFieldType::Number, false, false, refs::Own(TRefKind::Line)},
              [](const TEditContext&, const R& s) { return TFieldValue(std::int64_t{s.Number}); }, nullptr},
             TextRow<R>("Name", &R::Name, true, true),
             // Blanks go, as the editor removes them before storing.
-            {{"ProgramNumber", TFieldType::Text, true, false},
+            {{"ProgramNumber", TFieldType::Text, true, false, refs::Nothing()},
              [](const TEditContext&, const R& s) { return TFieldValue(s.ProgramNumber); },
              [](const TEditContext&, R& s, const TFieldValue& v) -> TCheck {
                  std::string pn = std::get<std::string>(v);

@@ -57,8 +57,12 @@ protected:
 private:
     static std::vector<TFieldRow<TRedirectRecord>> Rows() {
         using R = TRedirectRecord;
-        return {NumberRow<R>("Number", &R::Number, false), NumberRow<R>("State", &R::State, false),
-                NumberRow<R>("Target", &R::Target)};
+        // Only a line that can be redirected has a redirect of its own, or one at all.
+        TFieldRef own = refs::When(TRefKind::Line, "State", 0);
+        own.Key = true;
+        return {WithRef(NumberRow<R>("Number", &R::Number, false), own),
+                WithRef(NumberRow<R>("State", &R::State, false), refs::Nothing()),
+                WithRef(NumberRow<R>("Target", &R::Target), refs::When(TRefKind::Line, "State", 0))};
     }
 };
 

@@ -255,6 +255,11 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     strip->addSpacing(12);
     strip->addWidget(new QLabel(U("Имя группы : ")));
     strip->addWidget(GroupNameEdit, 1);
+    Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabLines, [this] { return typed_.Typed(); },
+                                         [this] { FormShow(); });
+    strip->addSpacing(12);
+    strip->addWidget(Csv->ExportButton);
+    strip->addWidget(Csv->ImportButton);
     auto* page = new QGridLayout(MainPage);
     page->addWidget(GroupsScrollBox, 0, 0);
     page->addWidget(ScrollBox1, 0, 1);
@@ -269,6 +274,15 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
         QAction* item = into->addAction(QString::number(g + groups::kFirstNumber));
         connect(item, &QAction::triggered, this, [this, g] { IncludeLineInGroup(popupButton_, g); });
     }
+    WhereUsedItem = new QAction(U("Где используется номер…"), this);
+    WhereUsedItem->setObjectName("WhereUsedItem");
+    connect(WhereUsedItem, &QAction::triggered, this, [this] {
+        if (popupButton_ && FindUses)
+            FindUses(popupButton_->IsTrunk() ? TRefKind::Trunk : TRefKind::Line, popupButton_->Number);
+    });
+    InsertALToGroupPopupMenu->addAction(WhereUsedItem);
+    TrunkPopupMenu = Named(new QMenu(this), "TrunkPopupMenu");
+    TrunkPopupMenu->addAction(WhereUsedItem);
     BuildGroups();
 
     BuildGroupPanel();
@@ -737,17 +751,20 @@ void TAlGroupForm::BuildPorts() {
         right = std::max(right, at.right());
         bottom = std::max(bottom, at.bottom());
         bool opens = false;
+        const auto popupOn = [this, b](QMenu* menu) {
+            b->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(b, &QWidget::customContextMenuRequested, this, [this, b, menu](const QPoint& at) {
+                popupButton_ = b;
+                WhereUsedItem->setEnabled(static_cast<bool>(FindUses));
+                menu->popup(b->mapToGlobal(at));
+            });
+        };
         if (b->IsLine()) {
             opens = LineOfNumber(ctx_, b->Number) >= 0;
-            if (opens) {
-                b->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) {
-                    popupButton_ = b;
-                    InsertALToGroupPopupMenu->popup(b->mapToGlobal(at));
-                });
-            }
+            if (opens) popupOn(InsertALToGroupPopupMenu);
         } else if (b->IsTrunk()) {
             opens = TrunkOfNumber(ctx_, b->Number) >= 0;
+            if (opens) popupOn(TrunkPopupMenu);
         }
         b->setEnabled(opens);
         if (opens) connect(b, &QPushButton::clicked, this, [this, b] { OpenPortPanel(b); });

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/editing.h"
+#include "engine/fields.h"
 #include "engine/table_gate.h"
+#include "ui/csv_transfer.h"
 #include "ui/typed_watch.h"
 
 class QCheckBox;
@@ -66,9 +68,14 @@ public:
     ~TAlGroupForm() override;
 
     // Where the window's messages go; null (the default) shows message boxes.
-    void SetInteraction(TUserInteraction* ui) { ui_ = ui; }
+    void SetInteraction(TUserInteraction* ui) {
+        ui_ = ui;
+        Csv->Ui = ui;
+    }
     // Opens group phone book `book` (0-19); the button stays disabled while this is empty.
     std::function<void(int book)> OpenGroupBook;
+    // Where the number of a port is used; the pop-up menu's item stays disabled while this is empty.
+    std::function<void(TRefKind kind, int number)> FindUses;
 
     // One row of the line panel: the group's value, the switch, the line's own value.
     struct TSwitchRow {
@@ -89,6 +96,10 @@ public:
     QPushButton* App_PrgSpeedButton = nullptr;
     QLineEdit* GroupNameEdit = nullptr;  // "Имя группы : ", read-only
     QMenu* InsertALToGroupPopupMenu = nullptr;
+    // The lines table to and from a spreadsheet file, from the port area (no panel open).
+    std::unique_ptr<TCsvTransfer> Csv;
+    QMenu* TrunkPopupMenu = nullptr;
+    QAction* WhereUsedItem = nullptr;  // on both pop-up menus of the ports
     const std::vector<TPortButton*>& PortButtons() const { return portButtons_; }
     const std::array<TGroupButton*, 20>& GroupButtons() const { return groupButtons_; }
     TPortButton* PortButton(int number) const;

@@ -3,6 +3,7 @@
 
 #include "engine/data_stream.h"
 #include "engine/record_fields.h"
+#include "engine/where_used.h"
 #include "link/codecs.h"
 #include "tables/lines/groups_edit.h"
 #include "tables/lines/subscriber_lines_edit.h"
@@ -59,7 +60,7 @@ TCheck MarkTrunks(const TEditContext& c, const std::string& field, const TFieldV
 
 template <typename Staged, typename Owner>
 TFieldRow<Staged> TrunkListRow(std::string name, std::array<std::uint8_t, lines::kTrunkSlots> Owner::*member) {
-    return {{name, TFieldType::NumberList, true, false},
+    return {{name, TFieldType::NumberList, true, false, refs::To(TRefKind::Trunk)},
             [member](const TEditContext& c, const Staged& s) { return TFieldValue(MarkedTrunks(c, s.*member)); },
             [member, name](const TEditContext& c, Staged& s, const TFieldValue& v) { return MarkTrunks(c, name, v, s.*member); }};
 }
@@ -71,7 +72,7 @@ void AddTriggerRows(std::vector<TFieldRow<Staged>>& rows, const char* group,
     for (int k = 0; k < lines::kTriggerCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const std::string name = std::string(group) + "." + lines::kTriggerNames[i];
-        rows.push_back({{name, TFieldType::Number, true, false},
+        rows.push_back({{name, TFieldType::Number, true, false, refs::Nothing()},
                         [member, i](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{(s.*member)[i]}); },
                         [member, i, name](const TEditContext&, Staged& s, const TFieldValue& v) -> TCheck {
                             const std::int64_t n = AsNumber(v);
@@ -90,7 +91,7 @@ void AddSwitchRows(std::vector<TFieldRow<Staged>>& rows, std::array<std::uint8_t
     for (int k = 0; k < lines::kTriggerCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const std::string name = std::string("TriggerOwn.") + lines::kTriggerNames[i];
-        rows.push_back({{name, TFieldType::Number, true, false},
+        rows.push_back({{name, TFieldType::Number, true, false, refs::Nothing()},
                         [own, i](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{(s.*own)[i]}); },
                         [own, value, i, name](const TEditContext&, Staged& s, const TFieldValue& v) -> TCheck {
                             const std::int64_t n = AsNumber(v);
@@ -103,8 +104,8 @@ void AddSwitchRows(std::vector<TFieldRow<Staged>>& rows, std::array<std::uint8_t
 }
 
 template <typename Staged>
-TFieldRow<Staged> NumberKey() {
-    return {{"Number", TFieldType::Number, false, false},
+TFieldRow<Staged> NumberKey(TRefKind kind) {
+    return {{"Number", TFieldType::Number, false, false, refs::Own(kind)},
             [](const TEditContext&, const Staged& s) { return TFieldValue(std::int64_t{s.Number}); }, nullptr};
 }
 
@@ -176,17 +177,17 @@ protected:
 private:
     static std::vector<TFieldRow<TLineRecord>> Rows() {
         using R = TLineRecord;
-        std::vector<TFieldRow<R>> rows{NumberKey<R>(), NameRow<R>()};
+        std::vector<TFieldRow<R>> rows{NumberKey<R>(TRefKind::Line), NameRow<R>()};
         AddTriggerRows<R>(rows, "Trigger", &TAL::Trigger);
         AddSwitchRows<R>(rows, &TAL::TriggerOwn, &TAL::Trigger);
         rows.push_back(TrunkListRow<R>("SLOff", &TAL::SLOff));
         rows.push_back(SLOffOwnRow());
-        rows.push_back(NumberRow<R>("Priority", &TAL::Priority));
-        rows.push_back(NumberRow<R>("GGSNumber", &TAL::GGSNumber));
-        rows.push_back(NumberRow<R>("GroupIndex", &TAL::GroupIndex));
-        rows.push_back(TextRow<R>("DirectCall", &TAL::DirectCall));
+        rows.push_back(WithRef(NumberRow<R>("Priority", &TAL::Priority), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("GGSNumber", &TAL::GGSNumber), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("GroupIndex", &TAL::GroupIndex), refs::To(TRefKind::Group, TRefForm::GroupIndex)));
+        rows.push_back(WithRef(TextRow<R>("DirectCall", &TAL::DirectCall), refs::Parsed(ParseDialledNumber)));
         // Edited with the program numbers.
-        rows.push_back(TextRow<R>("ProgramNumber", &TAL::ProgramNumber, false));
+        rows.push_back(WithRef(TextRow<R>("ProgramNumber", &TAL::ProgramNumber, false), refs::Nothing()));
         return rows;
     }
 };
@@ -234,7 +235,7 @@ protected:
 private:
     static std::vector<TFieldRow<TTrunkRecord>> Rows() {
         using R = TTrunkRecord;
-        std::vector<TFieldRow<R>> rows{NumberKey<R>(), NameRow<R>()};
+        std::vector<TFieldRow<R>> rows{NumberKey<R>(TRefKind::Trunk), NameRow<R>()};
         for (auto [name, flag] : std::initializer_list<std::pair<const char*, std::uint8_t TSL::*>>{
                  {"Dir01", &TSL::Dir01}, {"Dir02", &TSL::Dir02}, {"Dir03", &TSL::Dir03}, {"Dir04", &TSL::Dir04},
                  {"Dir05", &TSL::Dir05}, {"OutgoingCall", &TSL::OutgoingCall}, {"Dir9", &TSL::Dir9},
@@ -243,13 +244,13 @@ private:
                  {"RetreatInCall", &TSL::RetreatInCall}, {"DISA", &TSL::DISA}, {"NotInterCityTar", &TSL::NotInterCityTar},
                  {"OFFDISAForRetreatSignal", &TSL::OFFDISAForRetreatSignal},
                  {"SignalToSLForDISA", &TSL::SignalToSLForDISA}, {"ActivePauseAfter8", &TSL::ActivePauseAfter8}})
-            rows.push_back(NumberRow<R>(name, flag));
-        rows.push_back(NumberRow<R>("DayTable", &TSL::DayTable));
-        rows.push_back(NumberRow<R>("NightTable", &TSL::NightTable));
-        rows.push_back(NumberRow<R>("MGDigit", &TSL::MGDigit));
-        rows.push_back(NumberRow<R>("SLType", &TSL::SLType));
-        rows.push_back(TextRow<R>("AutoDial", &TSL::AutoDial));
-        rows.push_back(NumberRow<R>("BlockedWith", &TSL::BlockedWith));
+            rows.push_back(WithRef(NumberRow<R>(name, flag), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("DayTable", &TSL::DayTable), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("NightTable", &TSL::NightTable), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("MGDigit", &TSL::MGDigit), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("SLType", &TSL::SLType), refs::Nothing()));
+        rows.push_back(WithRef(TextRow<R>("AutoDial", &TSL::AutoDial), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("BlockedWith", &TSL::BlockedWith), refs::To(TRefKind::Trunk)));
         return rows;
     }
 };
@@ -350,18 +351,18 @@ protected:
 private:
     static std::vector<TFieldRow<TGroupRecord>> Rows() {
         using R = TGroupRecord;
-        std::vector<TFieldRow<R>> rows{NumberKey<R>(), NameRow<R>()};
+        std::vector<TFieldRow<R>> rows{NumberKey<R>(TRefKind::Group), NameRow<R>()};
         AddTriggerRows<R>(rows, "Trigger", &TGroup::Trigger);
-        rows.push_back(NumberRow<R>("Priority", &TGroup::Priority));
-        rows.push_back(NumberRow<R>("GGSNumber", &TGroup::GGSNumber));
-        rows.push_back(TextRow<R>("DirectCall", &TGroup::DirectCall));
-        rows.push_back(CallStringRow());
+        rows.push_back(WithRef(NumberRow<R>("Priority", &TGroup::Priority), refs::Nothing()));
+        rows.push_back(WithRef(NumberRow<R>("GGSNumber", &TGroup::GGSNumber), refs::Nothing()));
+        rows.push_back(WithRef(TextRow<R>("DirectCall", &TGroup::DirectCall), refs::Parsed(ParseDialledNumber)));
+        rows.push_back(WithRef(CallStringRow(), refs::Counted(TRefKind::Line, "CallStringCount")));
         // Counted from the string and the list when they change.
-        rows.push_back(NumberRow<R>("CallStringCount", &TGroup::CallStringCount, false));
-        rows.push_back(GroupTableRow("DayTable", &TGroup::DayTable));
-        rows.push_back(GroupTableRow("NightTable", &TGroup::NightTable));
-        rows.push_back(PlacesRow("Intercept", &TGroup::Intercept));
-        rows.push_back(NumberRow<R>("InterceptCount", &TGroup::InterceptCount, false));
+        rows.push_back(WithRef(NumberRow<R>("CallStringCount", &TGroup::CallStringCount, false), refs::Nothing()));
+        rows.push_back(WithRef(GroupTableRow("DayTable", &TGroup::DayTable), refs::Nothing()));
+        rows.push_back(WithRef(GroupTableRow("NightTable", &TGroup::NightTable), refs::Nothing()));
+        rows.push_back(WithRef(PlacesRow("Intercept", &TGroup::Intercept), refs::Counted(TRefKind::Group, "InterceptCount")));
+        rows.push_back(WithRef(NumberRow<R>("InterceptCount", &TGroup::InterceptCount, false), refs::Nothing()));
         rows.push_back(TrunkListRow<R>("SLOff", &TGroup::SLOff));
         return rows;
     }
