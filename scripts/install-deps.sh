@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with. Safe to run again:
-# packages already present are not fetched a second time.
+# Installs the Debian packages the project builds and tests with, or those named as
+# arguments. Safe to run again: packages already present are not fetched a second time.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   xvfb xauth clang libclang-rt-14-dev
   unzip
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

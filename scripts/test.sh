@@ -11,3 +11,4 @@ BUILD_DIR=build bash scripts/build.sh
 BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DSTANSET_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --parallel "$(nproc)")
+bash scripts/package-test.sh

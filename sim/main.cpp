@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ats_file.h"
+#include "cli/man_page.h"
 #include "simulator.h"
 
 namespace {
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
 
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--generate-man") {
+            std::cout << stanset::docs::SimulatorManPage(kUsage, STANSET_VERSION);
             return 0;
         } else if (arg == "--model") {
             auto v = value();

@@ -6,25 +6,31 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "cli/man_page.h"
 #include "ui/about_form.h"
 #include "ui/language.h"
 #include "ui/main_form.h"
 
 namespace {
 
-void Usage(std::FILE* out) {
-    std::fputs(
-        "usage: stanset [--device PATH] [--workdir DIR] [--screenshot DIR]\n"
-        "  --device PATH      talk to the exchange on this device instead of the options file's port\n"
-        "  --workdir DIR      working folder (options file, dat/); default: the current folder\n"
-        "  --screenshot DIR   read the exchange, save pictures of the windows into DIR and quit\n",
-        out);
-}
+// Also the option table of the manual page.
+const char kUsage[] =
+    "usage: stanset [--device PATH] [--workdir DIR | --user-workdir] [--screenshot DIR]\n"
+    "  --device PATH      talk to the exchange on this device instead of the options file's port\n"
+    "  --workdir DIR      working folder (options file, dat/, backups/); default: the current folder\n"
+    "  --user-workdir     working folder: the user's data folder, $XDG_DATA_HOME/stanset or\n"
+    "                     ~/.local/share/stanset, created when missing (the menu entry starts with it)\n"
+    "  --screenshot DIR   read the exchange, save pictures of the windows into DIR and quit\n";
+
+void Usage(std::FILE* out) { std::fputs(kUsage, out); }
 
 void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -75,9 +81,19 @@ void TakeScreenshots(stanset::TMainForm& form, const QDir& dir) {
     Save(&changes, dir, "changes.png");
 }
 
+// The working folder of a start from the menu: ~/.local/share/stanset unless XDG_DATA_HOME moves it.
+QString UserWorkDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/stanset";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Written at build time, where no display need be.
+    if (argc == 2 && std::strcmp(argv[1], "--generate-man") == 0) {
+        std::fputs(stanset::docs::WindowManPage(kUsage, STANSET_VERSION).c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Stanset");
     QCoreApplication::setApplicationVersion("1.23");
@@ -87,6 +103,7 @@ int main(int argc, char** argv) {
 
     stanset::TMainFormOptions options;
     QString screenshots;
+    bool userWorkdir = false;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -98,6 +115,8 @@ int main(int argc, char** argv) {
             options.engine.device = QFile::encodeName(args[++i]).toStdString();
         } else if (a == "--workdir" && hasValue) {
             options.engine.workDir = QFile::encodeName(QDir(args[++i]).absolutePath()).toStdString();
+        } else if (a == "--user-workdir") {
+            userWorkdir = true;
         } else if (a == "--screenshot" && hasValue) {
             screenshots = args[++i];
         } else {
@@ -105,6 +124,21 @@ int main(int argc, char** argv) {
             Usage(stderr);
             return 2;
         }
+    }
+    if (userWorkdir) {
+        if (!options.engine.workDir.empty()) {
+            std::fputs("stanset: --workdir and --user-workdir exclude each other\n", stderr);
+            return 2;
+        }
+        const QString dir = UserWorkDir();
+        if (!QDir().mkpath(dir)) {
+            // Started from the menu, nobody reads stderr.
+            std::fprintf(stderr, "stanset: cannot create the working folder %s\n", dir.toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+                                  QString::fromUtf8("Не могу создать рабочую папку %1.").arg(dir));
+            return 2;
+        }
+        options.engine.workDir = QFile::encodeName(dir).toStdString();
     }
     if (!options.engine.workDir.empty() && !QDir(QString::fromStdString(options.engine.workDir)).exists()) {
         std::fprintf(stderr, "stanset: working folder %s does not exist\n", options.engine.workDir.c_str());

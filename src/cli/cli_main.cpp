@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_docs.h"
 #include "cli/config_json.h"
 #include "cli/console_ui.h"
 #include "cli/copy_command.h"
@@ -1069,6 +1070,7 @@ int main(int argc, char** argv) {
     AddCommon(*setClock, common);
     setClock->add_option("--time", time, "\"YYYY-MM-DD HH:MM:SS\" instead of the PC clock");
 
+    AddDocsAndUserWorkdir(app, common.workdir);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {

@@ -1,0 +1,16 @@
+# Runs COMMAND, writes what it prints to OUT and, unless GZIP is OFF, a copy compressed as
+# Debian wants it (gzip -9n: no name, no time) to OUT.gz; KEEP leaves OUT as it is.
+if(NOT KEEP)
+  execute_process(COMMAND ${COMMAND} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    file(REMOVE ${OUT}.tmp)
+    message(FATAL_ERROR "${COMMAND} failed: ${result}")
+  endif()
+  file(RENAME ${OUT}.tmp ${OUT})
+endif()
+if(NOT GZIP STREQUAL "OFF")
+  execute_process(COMMAND gzip -9n -c ${OUT} OUTPUT_FILE ${OUT}.gz RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip ${OUT} failed: ${result}")
+  endif()
+endif()
