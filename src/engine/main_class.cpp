@@ -434,6 +434,13 @@ void DecodeTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCo
         if (tables[step.table]) step.decode(e, d);
 }
 
+void DecodeHeld(TMainClass& e, TDataStream& d) {
+    std::array<bool, kTableCount> held{};
+    for (const TReadStep& step : kReadSteps) held[step.table] = step.condition(e);
+    DecodeTables(e, d, held);
+    RestorePortMarks(e, d, held);
+}
+
 namespace {
 
 enum class TFailure { NotReported, ZeroIsNoLink, Negative };

@@ -142,7 +142,10 @@ public:
     void MarkChanged(TTableIndex table) {
         Changed[table] = true;
         NotSaved[table] = true;
+        if (Stored) Stored();
     }
+    // Told of every store into a table (the window keeps its history of stores by it).
+    std::function<void()> Stored;
     // The raw image a table is read into and written from; null for the quick conferences,
     // which have slots of their own.
     TRawImage* ImageOf(int table);
@@ -192,5 +195,7 @@ void RestorePortMarks(TMainClass& e, TDataStream& d, const std::array<bool, kTab
 // The model of the flagged tables from the engine's images, with the header decoded
 // first, in the order of a read (the ports a table marks are there for the next).
 void DecodeTables(TMainClass& e, TDataStream& d, const std::array<bool, kTableCount>& tables);
+// The whole model again from the engine's images, as a read of every table would leave it.
+void DecodeHeld(TMainClass& e, TDataStream& d);
 
 }  // namespace stanset

@@ -242,4 +242,13 @@ int TNamesList::StoreName(TNameFile file, int index, const std::string& name) {
     return writeFailed_ ? -1 : 0;
 }
 
+void TNamesList::TakeNames(const TNamesList& other) {
+    writeFailed_ = false;
+    for (int slot = 0; slot < kFiles; ++slot) {
+        if (names_[slot] == other.names_[slot]) continue;
+        names_[slot] = other.names_[slot];
+        if (!Write(slot)) writeFailed_ = true;
+    }
+}
+
 }  // namespace stanset

@@ -55,6 +55,10 @@ public:
     int StoreName(TNameFile file, int index, const std::string& name);
 
     int Count(TNameFile file) const;
+    bool SameNames(const TNamesList& other) const { return names_ == other.names_; }
+    // Every entry of other, each file whose entries change written again; WriteFailed tells
+    // when one could not be (the entries are taken all the same).
+    void TakeNames(const TNamesList& other);
     // True when the construction or the last StoreName could not read or write a file.
     bool WriteFailed() const { return writeFailed_; }
     const std::string& BaseFolder() const { return baseFolder_; }

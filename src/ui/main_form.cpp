@@ -113,6 +113,7 @@ constexpr const char* kWriteReopenFailed = "Исключение! Какая-т�
 constexpr const char* kWriteOpenFailed = "Исключение! Какая-то проблема при открытии СОМ-порта.(2)";
 constexpr const char* kFileFilter = "Файлы конфигурации мини-АТС (*.ats)";
 constexpr const char* kReading = "Чтение АТС...";
+constexpr const char* kReadStart = "чтением из АТС";
 constexpr const char* kWriting = "Запись в АТС...";
 constexpr const char* kNotReadHint = "Таблица не прочитана из АТС: прочитайте её снова";
 constexpr const char* kUnkeptChanges = "Есть изменения, не записанные в АТС или в файл. Выйти без записи?";
@@ -246,6 +247,7 @@ void TMainForm::Run(const std::function<void()>& handler) {
     --busy_;
     // Whatever the handler did (a read, a load, a window that cleared or built tables).
     ShowNotRead();
+    RecordStep();
 }
 
 TTablePanel TMainForm::BuildPanel(const char* name, const char* title,
@@ -395,6 +397,18 @@ void TMainForm::BuildMenus() {
         items_.push_back({action, row.gate, &row});
     }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+
+    auto* edit = new QMenu(U("Правка        "), this);
+    menuBar()->insertMenu(menus_[1]->menuAction(), edit);
+    undo_ = edit->addAction(U("Отменить"));
+    undo_->setObjectName("UndoItem");
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(undo_, &QAction::triggered, this, [this] { Run([this] { UndoClick(); }); });
+    redo_ = edit->addAction(U("Повторить"));
+    redo_->setObjectName("RedoItem");
+    redo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    connect(redo_, &QAction::triggered, this, [this] { Run([this] { RedoClick(); }); });
+    ShowHistory();
     if (QAction* find = MenuItem(U("Где используется номер…"))) {
         find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         // Enabled with the tool buttons, so that the key works before the menu is opened.
@@ -534,6 +548,11 @@ void TMainForm::FormShow() {
     if (shown_) return;
     shown_ = true;
     engine_ = std::make_unique<TMainClass>(*ui_, options_.engine);
+    // Every store of one handler becomes one step once the handler has returned.
+    engine_->Stored = [this] {
+        if (transferring_) return;
+        QMetaObject::invokeMethod(this, [this] { RecordStep(); }, Qt::QueuedConnection);
+    };
     files_ = std::make_unique<TFileList>();
     data_ = std::make_shared<TDataStream>(engine_->Identity.WorkDir);
     ui_->SetModel(data_);
@@ -550,6 +569,7 @@ void TMainForm::FormShow() {
     } else {
         ReadAtStart();
     }
+    StartHistory(loadChoice_ == 1 ? "" : kReadStart);
     ShowNotRead();
 }
 
@@ -677,6 +697,7 @@ void TMainForm::NewFileMenuItemClick() {
     TConstructorForm form(engine_.get(), data_, this);
     AttachInteraction(form, ui_);
     const bool accepted = form.exec() == QDialog::Accepted;
+    if (accepted) StartHistory("созданием файла");
     const TStatus& after = data_->Status;
     // A constructor left without building anything keeps the labels of what is loaded.
     if (accepted || after.Model != before.Model || after.VersionText != before.VersionText ||
@@ -757,6 +778,7 @@ void TMainForm::ReadFromATSButtonClick() {
     const std::optional<int> result = TransferOnPort(kReading, read_.Bar, kReadReopenFailed, kReadOpenFailed,
                                                      [this](TUserInteraction& ui) { return engine_->ReadAll(ui, data_); });
     if (!result) return;
+    StartHistory(kReadStart);
     if (*result < 0) {
         ui_->Message(kNoLinkWithStation, "");
     } else {
@@ -852,6 +874,44 @@ void TMainForm::RestoreBackup(const TBackupEntry& backup) {
     WriteToATSClick();
 }
 
+void TMainForm::StartHistory(const char* why) {
+    history_.Start(*engine_, *data_);
+    historyStart_ = *why ? U(" (история начата ") + U(why) + U(")") : QString();
+    ShowHistory();
+}
+
+void TMainForm::RecordStep() {
+    if (!engine_ || transferring_) return;
+    if (history_.Record(*engine_, *data_)) ShowHistory();
+}
+
+void TMainForm::ShowHistory() {
+    undo_->setEnabled(history_.CanUndo());
+    undo_->setText(history_.CanUndo() ? U("Отменить: ") + U(history_.UndoName()) : U("Отменить") + historyStart_);
+    redo_->setEnabled(history_.CanRedo());
+    redo_->setText(history_.CanRedo() ? U("Повторить: ") + U(history_.RedoName()) : U("Повторить"));
+}
+
+void TMainForm::UndoClick() {
+    if (!engine_ || transferring_ || !history_.Undo(*engine_, *data_)) return;
+    AfterHistoryMove();
+}
+
+void TMainForm::RedoClick() {
+    if (!engine_ || transferring_ || !history_.Redo(*engine_, *data_)) return;
+    AfterHistoryMove();
+}
+
+void TMainForm::AfterHistoryMove() {
+    if (data_->NamesList && data_->NamesList->WriteFailed())
+        ui_->Message("Не удалось записать файлы имён в папку " + TNamesList::FolderOf(engine_->Identity.WorkDir) + ".",
+                     "Ошибка");
+    // The write panel's ticks follow the tables now changed.
+    if (write_.Panel->isVisible())
+        for (int i = 0; i < kTableCount; ++i) write_.Boxes[i]->setChecked(engine_->Changed[i]);
+    ShowHistory();
+}
+
 void TMainForm::Button5Click() {
     if (!engine_) return;
     if (!AnyTicked(load_)) {
@@ -866,6 +926,7 @@ void TMainForm::Button5Click() {
 
 bool TMainForm::Load(const std::string& path) {
     if (LoadConfiguration(*engine_, *data_, *files_, path, *ui_) != TLoadResult::Loaded) return false;
+    StartHistory("загрузкой файла");
     ShowFileLabels(data_->Status.Model.empty() ? engine_->Identity.Model : data_->Status.Model);
     engine_->Ready = true;
     RefreshToolButtons();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/exchange_snapshot.h"
+#include "engine/history.h"
 #include "engine/main_class.h"
 #include "engine/table_gate.h"
 #include "engine/where_used.h"
@@ -110,6 +111,11 @@ public:
     void ReadFromATSClick();
     void WriteToATSMenuClick();
     void BackupsClick();
+    // "Правка": the last store taken back, or made again.
+    void UndoClick();
+    void RedoClick();
+    QAction* UndoItem() const { return undo_; }
+    QAction* RedoItem() const { return redo_; }
     // Panel buttons.
     void ReadFromATSButtonClick();
     void WriteToATSClick();
@@ -205,6 +211,12 @@ private:
     // The editor of a place, through its menu item and gate, brought to the place.
     void OpenAt(const TWherePlace& place);
     void AtShow(QDialog& form);
+    // The stores since the last step become one; the items of "Правка" follow.
+    void RecordStep();
+    // A read, a load or a new file: what is held is where taking back stops.
+    void StartHistory(const char* why);
+    void ShowHistory();
+    void AfterHistoryMove();
     void FormClose();
 
     TMainFormOptions options_;
@@ -234,7 +246,12 @@ private:
     std::vector<TMenuItem> items_;
     std::vector<QMenu*> menus_;
     std::vector<QAction*> readyTools_;
-    QPointer<QDialog> help_;  // the program's own help window, when the desktop has no viewer
+    QPointer<QDialog> help_;
+    THistory history_;
+    QString historyStart_;  // what the history started with, for "Отменить" when it is empty
+    bool recordPending_ = false;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;  // the program's own help window, when the desktop has no viewer
 };
 
 }  // namespace stanset

@@ -488,6 +488,52 @@ private slots:
         QCOMPARE(QString::fromStdString(b.form->Model()->Lines[5].DirectCall), QString("00234"));
     }
 
+    // Two stores in the line panel are two steps: undone, the model, the panel and the write
+    // panel's ticks go back; redone, they come again; a read starts anew.
+    void undoAndRedoFollowTheLinePanel() {
+        Bench b(0);
+        const std::string original = b.form->Model()->Lines[5].DirectCall;
+        QVERIFY(!b.form->UndoItem()->isEnabled());
+        QVERIFY(b.form->UndoItem()->text().contains(QString::fromUtf8("чтением из АТС")));
+        const auto store = [&](const char* number) {
+            QVERIFY(InModal<TAlGroupForm>([&] { b.Tool("AlGroupButton")->trigger(); }, [&](TAlGroupForm& editor) {
+                editor.OpenPortPanel(editor.PortButton(205));
+                editor.ALDirectCallEdit->clear();
+                QTest::keyClicks(editor.ALDirectCallEdit, number);
+                editor.Button2->click();
+            }));
+        };
+        store("00234");
+        store("00235");
+        QCOMPARE(b.form->UndoItem()->text(), QString::fromUtf8("Отменить: Установки АЛ, линия 205"));
+        b.form->WriteToATSMenuClick();
+        std::vector<bool> lines = kNone;
+        lines[kTabLines] = true;
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), lines);
+
+        b.form->UndoItem()->trigger();
+        QCOMPARE(b.form->Model()->Lines[5].DirectCall, std::string("00234"));
+        b.form->UndoItem()->trigger();
+        QCOMPARE(b.form->Model()->Lines[5].DirectCall, original);
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), kNone);
+        QVERIFY(!b.form->UndoItem()->isEnabled());
+        QVERIFY(InModal<TAlGroupForm>([&] { b.Tool("AlGroupButton")->trigger(); }, [&](TAlGroupForm& editor) {
+            editor.OpenPortPanel(editor.PortButton(205));
+            QCOMPARE(editor.ALDirectCallEdit->text(), QString::fromStdString(original));
+        }));
+
+        b.form->RedoItem()->trigger();
+        QCOMPARE(b.form->Model()->Lines[5].DirectCall, std::string("00234"));
+        QCOMPARE(Bench::Ticks(b.form->WriteToATSPanel()), lines);
+        QCOMPARE(b.form->RedoItem()->text(), QString::fromUtf8("Повторить: Установки АЛ, линия 205"));
+
+        b.form->WriteToATSPanel().Leave->click();
+        b.form->ReadFromATSClick();
+        b.form->ReadFromATSPanel().Run->click();
+        QVERIFY(!b.form->UndoItem()->isEnabled());
+        QVERIFY(!b.form->RedoItem()->isEnabled());
+    }
+
     // The system-wide and time settings from their menu items: what their windows confirm is
     // ticked for writing, reaches the exchange and comes back on the next read.
     void settingsEditorsAreWrittenAndReadBack() {
