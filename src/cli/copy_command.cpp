@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/editing.h"
+#include "engine/exchange_snapshot.h"
+#include "files/config_file.h"
 
 namespace stanset::cli {
 
@@ -59,7 +61,8 @@ bool ParseCopyParts(const std::string& text, unsigned& parts, std::string& error
     return parts != 0;
 }
 
-bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error) {
+bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error,
+                       std::string* badItem) {
     numbers.clear();
     std::stringstream in(text);
     for (std::string item; std::getline(in, item, ',');) {
@@ -68,13 +71,17 @@ bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::
         const bool ok = dash == std::string::npos ? Number(item, first) && Number(item, last)
                                                   : Number(item.substr(0, dash), first) && Number(item.substr(dash + 1), last);
         if (!ok || last < first || last - first > 1000) {
+            if (badItem) *badItem = Trimmed(item);
             error = "\"" + Trimmed(item) + "\" is no number or range of numbers (201-229, 240)";
             return false;
         }
         for (int n = first; n <= last; ++n)
             if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
     }
-    if (numbers.empty()) error = "no numbers given";
+    if (numbers.empty()) {
+        error = "no numbers given";
+        if (badItem) badItem->clear();
+    }
     return !numbers.empty();
 }
 
@@ -143,6 +150,21 @@ bool CopyAssignments(const TMainClass& e, const TDataStream& d, bool trunks, int
         return false;
     }
     return true;
+}
+
+TCopyOutcome CopyIntoModel(TMainClass& e, TDataStream& d, const TSelection& held, bool trunks, int from,
+                           const std::vector<int>& to, unsigned parts) {
+    TCopyOutcome out;
+    std::vector<TAssignment> list;
+    if (!CopyAssignments(e, d, trunks, from, to, parts, list, out.error)) return out;
+    std::unique_ptr<TScratchEngine> scratch;
+    out.refusals = TryOnCopies(e, d, held, list, scratch).errors;
+    if (!out.refusals.empty()) return out;
+    const TRWFileStatus status{};
+    // Accepted on a copy of the same model, so accepted here too.
+    if (TSetOutcome r = ApplyAssignments(e, d, status, held, list); r.code != TSetOutcome::Accepted)
+        out.refusals.push_back(r.message);
+    return out;
 }
 
 }  // namespace stanset::cli
