@@ -7,6 +7,7 @@
 #include "engine/editing.h"
 #include "engine/exchange_snapshot.h"
 #include "files/config_file.h"
+#include "tables/lines/subscriber_lines_edit.h"
 
 namespace stanset::cli {
 
@@ -41,6 +42,16 @@ unsigned PartOf(const std::string& field) {
     if (field == "Priority") return kCopyPriority;
     if (field == "GGSNumber") return kCopyGGS;
     return 0;
+}
+
+// A setting the exchange's panel does not offer (intercoms 03-04 on an RD, what newer
+// firmware brings) stays the target's own: no window could change it.
+bool Offered(const TEditContext& c, bool trunks, const std::string& field) {
+    if (trunks) return field != "ActivePauseAfter8" || c.GateB();
+    const auto dot = field.find('.');
+    if (dot == std::string::npos) return true;
+    const auto k = std::find(lines::kTriggerNames.begin(), lines::kTriggerNames.end(), field.substr(dot + 1));
+    return k == lines::kTriggerNames.end() || LineTriggerEditable(c, static_cast<int>(k - lines::kTriggerNames.begin()));
 }
 
 }  // namespace
@@ -121,7 +132,7 @@ bool CopyAssignments(const TMainClass& e, const TDataStream& d, bool trunks, int
         for (const std::string& name : copied) {
             const int field = fields.FieldIndex(name);
             const auto& v = values[static_cast<std::size_t>(field)];
-            if (!v) continue;
+            if (!v || !Offered(c, trunks, name)) continue;
             TAssignment a;
             a.source = std::string(table) + " " + std::to_string(target) + ": " + name;
             a.table = table;

@@ -184,12 +184,15 @@ void CopySettingsTest::everyTargetGetsExactlyTheChosenGroups() {
             TAL& from = Line(*c, 201);
             from.Priority = 7;
             from.Trigger[lines::DTMF_ON] = from.TriggerOwn[lines::DTMF_ON] = 1;
-            from.Trigger[lines::Df01] = from.TriggerOwn[lines::Df01] = 1;
+            // Intercom 03 exists on a KVT only: an RD's targets keep theirs.
+            for (int k : {lines::Df01, lines::Df03}) from.Trigger[k] = from.TriggerOwn[k] = 1;
+            for (int n : targets) Line(*c, n).Trigger[lines::Df03] = Line(*c, n).TriggerOwn[lines::Df03] = 0;
             EncodeSubscriberLines(*c->engine, *c->data);
             c->engine->Changed.fill(false);
         }
         const cli::TJson before = Lines(s);
-        const unsigned parts = cli::kCopyTriggers | cli::kCopyPriority;
+        const unsigned parts = cli::kCopyTriggers | cli::kCopyPriority | cli::kCopyIntercoms;
+        const bool kvt = std::string(model) != "RD16";
 
         FormWindow<TAlGroupForm> f(s);
         OpenCopyWindow(f.form, 201, [&](TCopySettingsForm& w) {
@@ -215,11 +218,12 @@ void CopySettingsTest::everyTargetGetsExactlyTheChosenGroups() {
                      change.c_str());
             const std::string field = S(words[2]).substr(0, S(words[2]).size() - 1);
             QVERIFY2(std::find(fields.begin(), fields.end(), field) != fields.end(), change.c_str());
-            QVERIFY2(field.find("Df0") == std::string::npos, change.c_str());
+            QVERIFY2(kvt || field.find("Df03") == std::string::npos, change.c_str());
         }
         for (int n : targets) {
             QCOMPARE(int(Line(s, n).Priority), 7);
             QCOMPARE(int(Line(s, n).Trigger[lines::DTMF_ON]), 1);
+            QCOMPARE(int(Line(s, n).Trigger[lines::Df03]), kvt ? 1 : 0);
         }
         // The panel of a target shows the new values.
         f.form.OpenPortPanel(f.form.PortButton(targets[1]));
@@ -316,11 +320,12 @@ void CopySettingsTest::screenshots() {
         QVERIFY(w.grab().save(dir + "/copysettings-refused-" + QString(model) + ".png"));
 
         FormWindow<TAllSLForm> grid(s);
-        grid.form.StringGrid1->setCurrentCell(1, 3);
-        grid.form.StringGrid1->selectionModel()->select(
-            QItemSelection(grid.form.StringGrid1->model()->index(1, 3), grid.form.StringGrid1->model()->index(4, 3)),
+        QTableWidget* table = grid.form.StringGrid1;
+        table->setCurrentCell(1, 3);
+        table->selectionModel()->select(
+            QItemSelection(table->model()->index(1, 3), table->model()->index(std::min(4, table->rowCount() - 1), 3)),
             QItemSelectionModel::ClearAndSelect);
-        QTest::keyClick(grid.form.StringGrid1, Qt::Key_Space);
+        QTest::keyClick(table, Qt::Key_Space);
         QTest::qWait(50);
         QVERIFY(grid.form.grab().save(dir + "/allsl-rows-" + QString(model) + ".png"));
     }
