@@ -102,7 +102,6 @@ TCopySettingsForm::TCopySettingsForm(TMainClass* engine, std::shared_ptr<TDataSt
     auto* left = new QVBoxLayout;
     left->addWidget(targetsLabel);
     left->addWidget(TargetList, 1);
-    left->addLayout(range);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(parts);
@@ -112,6 +111,7 @@ TCopySettingsForm::TCopySettingsForm(TMainClass* engine, std::shared_ptr<TDataSt
     buttons->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
+    layout->addLayout(range);
     layout->addWidget(RefusalLabel);
     layout->addWidget(RefusalList);
     layout->addLayout(buttons);
