@@ -152,12 +152,13 @@ void CopySettingsTest::aRefusedTargetStoresNothingAndIsListed() {
     const cli::TJson before = Lines(s);
 
     FormWindow<TAlGroupForm> f(s);
+    QString refusal;
     OpenCopyWindow(f.form, 201, [&](TCopySettingsForm& w) {
         Copy(w, typed, kPriorityAndIntercoms);
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(w.RefusalList->isVisibleTo(&w));
         QCOMPARE(w.RefusalList->count(), 1);
-        const QString refusal = w.RefusalList->item(0)->text();
+        refusal = w.RefusalList->item(0)->text();
         QVERIFY2(refusal.startsWith(QString("lines %1: Priority").arg(targets[2])) &&
                      refusal.contains("Priority is 0-9"),
                  qPrintable(refusal));
@@ -171,6 +172,7 @@ void CopySettingsTest::aRefusedTargetStoresNothingAndIsListed() {
     const cli::TCopyOutcome tool = cli::CopyIntoModel(*s.engine, *s.data, cli::AllTables(), false, 201, targets,
                                                       kPriorityAndIntercoms);
     QCOMPARE(tool.refusals.size(), std::size_t(1));
+    QCOMPARE(U(tool.refusals[0]), refusal);
     QVERIFY(Lines(s) == before);
 }
 
