@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
 shots=${2:-"$build/screenshots"}
 mkdir -p "$shots"
-programs="small_forms_uitest main_form_uitest al_group_form_uitest all_sys_form_uitest time_setting_form_uitest config_report_form_uitest all_sl_form_uitest prg_num_form_uitest cross_alsl_form_uitest domofon_form_uitest naveden_form_uitest conf_form_uitest new_redirect_form_uitest sta_button_form_uitest book_forms_uitest"
+programs="small_forms_uitest main_form_uitest al_group_form_uitest all_sys_form_uitest time_setting_form_uitest config_report_form_uitest all_sl_form_uitest prg_num_form_uitest cross_alsl_form_uitest domofon_form_uitest naveden_form_uitest conf_form_uitest new_redirect_form_uitest sta_button_form_uitest book_forms_uitest copy_settings_form_uitest"
 # shellcheck disable=SC2086
 cmake --build "$build" --target stanset stanset-sim $programs
 for model in KVT700-1 RD16; do

@@ -743,9 +743,14 @@ int RunCopy(const TCommon& common, const std::string& file, const std::string& o
     if (!ParseNumberRanges(to, targets, error)) throw TUsageError{"--to: " + error};
     if (!what.empty() && trunks) throw TUsageError{"--what is for lines; --trunks copies every trunk setting"};
     if (!what.empty() && !ParseCopyParts(what, parts, error)) throw TUsageError{error};
-    return EditFile(common, file, out, force, true, [&](TLoadedFile& loaded, std::vector<TAssignment>& list) {
-        if (CopyAssignments(*loaded.engine, *loaded.data, trunks, from, targets, parts, list, error)) return true;
-        throw TUsageError{error + "; nothing written"};
+    // The copy's own all-or-nothing, the one the lines window uses; set then has nothing left.
+    return EditFile(common, file, out, force, false, [&](TLoadedFile& loaded, std::vector<TAssignment>&) {
+        const TCopyOutcome copied =
+            CopyIntoModel(*loaded.engine, *loaded.data, loaded.selection, trunks, from, targets, parts);
+        if (!copied.error.empty()) throw TUsageError{copied.error + "; nothing written"};
+        for (const std::string& e : copied.refusals) std::cerr << e << '\n';
+        if (!copied.Stored()) Say("refused; nothing written");
+        return copied.Stored();
     });
 }
 

@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "engine/editing.h"
+#include "engine/exchange_snapshot.h"
+#include "files/config_file.h"
+#include "tables/lines/subscriber_lines_edit.h"
 
 namespace stanset::cli {
 
@@ -41,6 +44,16 @@ unsigned PartOf(const std::string& field) {
     return 0;
 }
 
+// A setting the exchange's panel does not offer (intercoms 03-04 on an RD, what newer
+// firmware brings) stays the target's own: no window could change it.
+bool Offered(const TEditContext& c, bool trunks, const std::string& field) {
+    if (trunks) return field != "ActivePauseAfter8" || c.GateB();
+    const auto dot = field.find('.');
+    if (dot == std::string::npos) return true;
+    const auto k = std::find(lines::kTriggerNames.begin(), lines::kTriggerNames.end(), field.substr(dot + 1));
+    return k == lines::kTriggerNames.end() || LineTriggerEditable(c, static_cast<int>(k - lines::kTriggerNames.begin()));
+}
+
 }  // namespace
 
 bool ParseCopyParts(const std::string& text, unsigned& parts, std::string& error) {
@@ -59,7 +72,8 @@ bool ParseCopyParts(const std::string& text, unsigned& parts, std::string& error
     return parts != 0;
 }
 
-bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error) {
+bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error,
+                       std::string* badItem) {
     numbers.clear();
     std::stringstream in(text);
     for (std::string item; std::getline(in, item, ',');) {
@@ -68,13 +82,17 @@ bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::
         const bool ok = dash == std::string::npos ? Number(item, first) && Number(item, last)
                                                   : Number(item.substr(0, dash), first) && Number(item.substr(dash + 1), last);
         if (!ok || last < first || last - first > 1000) {
+            if (badItem) *badItem = Trimmed(item);
             error = "\"" + Trimmed(item) + "\" is no number or range of numbers (201-229, 240)";
             return false;
         }
         for (int n = first; n <= last; ++n)
             if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
     }
-    if (numbers.empty()) error = "no numbers given";
+    if (numbers.empty()) {
+        error = "no numbers given";
+        if (badItem) badItem->clear();
+    }
     return !numbers.empty();
 }
 
@@ -114,7 +132,7 @@ bool CopyAssignments(const TMainClass& e, const TDataStream& d, bool trunks, int
         for (const std::string& name : copied) {
             const int field = fields.FieldIndex(name);
             const auto& v = values[static_cast<std::size_t>(field)];
-            if (!v) continue;
+            if (!v || !Offered(c, trunks, name)) continue;
             TAssignment a;
             a.source = std::string(table) + " " + std::to_string(target) + ": " + name;
             a.table = table;
@@ -143,6 +161,21 @@ bool CopyAssignments(const TMainClass& e, const TDataStream& d, bool trunks, int
         return false;
     }
     return true;
+}
+
+TCopyOutcome CopyIntoModel(TMainClass& e, TDataStream& d, const TSelection& held, bool trunks, int from,
+                           const std::vector<int>& to, unsigned parts) {
+    TCopyOutcome out;
+    std::vector<TAssignment> list;
+    if (!CopyAssignments(e, d, trunks, from, to, parts, list, out.error)) return out;
+    std::unique_ptr<TScratchEngine> scratch;
+    out.refusals = TryOnCopies(e, d, held, list, scratch).errors;
+    if (!out.refusals.empty()) return out;
+    const TRWFileStatus status{};
+    // Accepted on a copy of the same model, so accepted here too.
+    if (TSetOutcome r = ApplyAssignments(e, d, status, held, list); r.code != TSetOutcome::Accepted)
+        out.refusals.push_back(r.message);
+    return out;
 }
 
 }  // namespace stanset::cli

@@ -21,8 +21,10 @@ enum TCopyPart : unsigned {
 
 // "triggers,closed-trunks,priority,ggs,intercoms"; false with the reason.
 bool ParseCopyParts(const std::string& text, unsigned& parts, std::string& error);
-// "201-229, 240" in the order given, each number once; false with the reason.
-bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error);
+// "201-229, 240" in the order given, each number once; false with the reason, and in
+// badItem the item that is no number or range (empty when the text names none).
+bool ParseNumberRanges(const std::string& text, std::vector<int>& numbers, std::string& error,
+                       std::string* badItem = nullptr);
 
 // The fields a copy of lines (the parts) or of trunks (every setting but the blocking
 // partner) takes, in the order the table declares them.
@@ -33,5 +35,17 @@ std::vector<std::string> CopiedFields(bool trunks, unsigned parts);
 // reaches.
 bool CopyAssignments(const TMainClass& e, const TDataStream& d, bool trunks, int from, const std::vector<int>& to,
                      unsigned parts, std::vector<TAssignment>& out, std::string& error);
+
+struct TCopyOutcome {
+    std::string error;                  // the request names no record (CopyAssignments' reason)
+    std::vector<std::string> refusals;  // every target refused, "lines 207: Priority: …"
+    bool Stored() const { return error.empty() && refusals.empty(); }
+};
+
+// The copy into the model, all or nothing: tried on copies first, so that every refused
+// target is named and, with any refusal, the model stays as it was. `held`: the tables the
+// model holds.
+TCopyOutcome CopyIntoModel(TMainClass& e, TDataStream& d, const TSelection& held, bool trunks, int from,
+                           const std::vector<int>& to, unsigned parts);
 
 }  // namespace stanset::cli

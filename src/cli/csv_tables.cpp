@@ -499,23 +499,9 @@ TCsvPreview PreviewCsv(const TMainClass& e, const TDataStream& d, const TSelecti
     if (!out.errors.empty()) return out;
 
     // Each attempt on a copy of the model's tables, with its names in memory only.
-    std::array<TTableImage, kTableCount> images;
-    std::array<const TTableImage*, kTableCount> tables{};
-    for (int t = 0; t < kTableCount; ++t) {
-        if (!held[static_cast<std::size_t>(t)]) continue;
-        images[static_cast<std::size_t>(t)] = TakeTable(e, t, 0);
-        tables[static_cast<std::size_t>(t)] = &images[static_cast<std::size_t>(t)];
-    }
     const TRWFileStatus status{};
     std::unique_ptr<TScratchEngine> scratch;
-    const TEveryRefusal applied = ApplyNamingEveryRefusal(
-        [&] {
-            scratch = std::make_unique<TScratchEngine>(e);
-            scratch->Decode(e, tables, d);
-            scratch->Data().NamesList = std::make_shared<TNamesList>(d.NamesList->InMemory());
-            return TModelRef{&scratch->Engine(), &scratch->Data(), &status, held};
-        },
-        cells.assignments);
+    const TEveryRefusal applied = TryOnCopies(e, d, held, cells.assignments, scratch);
     out.errors = applied.errors;
     if (!out.errors.empty()) return out;
     for (const TNameChange& n : applied.names) scratch->Data().NamesList->StoreName(n.File, n.Index, n.Name);

@@ -9,7 +9,9 @@
 #include <set>
 #include <string_view>
 
+#include "engine/exchange_snapshot.h"
 #include "files/config_file.h"
+#include "files/names_list.h"
 
 namespace stanset::cli {
 
@@ -566,6 +568,26 @@ TEveryRefusal ApplyNamingEveryRefusal(const std::function<TModelRef()>& fresh, c
     }
     out.errors.push_back("… more than " + std::to_string(kMaxErrors) + " refusals; the first shown");
     return out;
+}
+
+TEveryRefusal TryOnCopies(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                          const std::vector<TAssignment>& assignments, std::unique_ptr<TScratchEngine>& last) {
+    std::array<TTableImage, kTableCount> images;
+    std::array<const TTableImage*, kTableCount> tables{};
+    for (int t = 0; t < kTableCount; ++t) {
+        if (!held[static_cast<std::size_t>(t)]) continue;
+        images[static_cast<std::size_t>(t)] = TakeTable(e, t, 0);
+        tables[static_cast<std::size_t>(t)] = &images[static_cast<std::size_t>(t)];
+    }
+    const TRWFileStatus status{};
+    return ApplyNamingEveryRefusal(
+        [&] {
+            last = std::make_unique<TScratchEngine>(e);
+            last->Decode(e, tables, d);
+            last->Data().NamesList = std::make_shared<TNamesList>(d.NamesList->InMemory());
+            return TModelRef{&last->Engine(), &last->Data(), &status, held};
+        },
+        assignments);
 }
 
 }  // namespace stanset::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace stanset {
 
 struct TRWFileStatus;
+class TScratchEngine;
 
 namespace cli {
 
@@ -74,6 +76,11 @@ struct TEveryRefusal {
 // out and the rest tried again on a fresh model. Accepted, the last model fresh gave holds
 // the result.
 TEveryRefusal ApplyNamingEveryRefusal(const std::function<TModelRef()>& fresh, const std::vector<TAssignment>& assignments);
+
+// ApplyNamingEveryRefusal on copies of the held tables of a model a window shows, their names
+// in memory only: the model stays as it is. `last` keeps the last copy tried.
+TEveryRefusal TryOnCopies(const TMainClass& e, const TDataStream& d, const TSelection& held,
+                          const std::vector<TAssignment>& assignments, std::unique_ptr<TScratchEngine>& last);
 
 }  // namespace cli
 }  // namespace stanset

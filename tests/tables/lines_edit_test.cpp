@@ -187,6 +187,35 @@ TEST_F(KvtSample, TrunkBlockingReleasesTheOldPartnerAndRefusesATakenOne) {
     EXPECT_EQ(Trunk(202).BlockedWith, 206);
 }
 
+// Several trunks in one store, as the grid stores its selected rows: each record checked
+// after the ones before it are in, and with any refusal none kept.
+TEST_F(KvtSample, SeveralTrunksAreStoredAllOrNone) {
+    for (int n : {202, 204, 206, 208}) Trunk(n).BlockedWith = -1;
+    e.Changed.fill(false);
+    auto blockedWith = [&](int n, int partner) {
+        TSL sl = Trunk(n);
+        sl.BlockedWith = partner;
+        sl.FAX = 1 - sl.FAX;
+        return std::pair{TrunkOfNumber(c, n), sl};
+    };
+    const auto before = d.Trunks;
+    // 206 takes 204 after 202 has: refused, and so is 208 with itself; 202 is not kept.
+    const std::vector<TTrunkRefusal> refused =
+        StoreTrunks(e, d, {blockedWith(202, 204), blockedWith(206, 204), blockedWith(208, 208)});
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].Trunk, TrunkOfNumber(c, 206));
+    EXPECT_EQ(refused[0].Refusal.Message, "СЛ 204 уже сблокирована с СЛ 202");
+    EXPECT_EQ(refused[1].Trunk, TrunkOfNumber(c, 208));
+    EXPECT_TRUE(d.Trunks == before);
+    EXPECT_FALSE(e.Changed[kTabTrunks]);
+
+    EXPECT_TRUE(StoreTrunks(e, d, {blockedWith(202, 204), blockedWith(206, 208)}).empty());
+    EXPECT_EQ(Trunk(204).BlockedWith, 202);
+    EXPECT_EQ(Trunk(208).BlockedWith, 206);
+    EXPECT_EQ(Trunk(206).FAX, 1 - before[static_cast<std::size_t>(TrunkOfNumber(c, 206))].FAX);
+    EXPECT_TRUE(e.Changed[kTabTrunks]);
+}
+
 // The panel's switch and a script alike: following the group again clears the value.
 TEST(LineSwitch, FollowingTheGroupClearsTheValue) {
     EXPECT_EQ(ValueUnderSwitch(0, 1), 0);

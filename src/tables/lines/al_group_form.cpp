@@ -25,6 +25,7 @@
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
 #include "phonebooks/group_ext_num_form.h"
+#include "tables/lines/copy_settings_form.h"
 #include "tables/lines/groups_edit.h"
 #include "tables/lines/subscriber_lines_edit.h"
 #include "tables/lines/trunk_lines_edit.h"
@@ -281,6 +282,11 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
             FindUses(popupButton_->IsTrunk() ? TRefKind::Trunk : TRefKind::Line, popupButton_->Number);
     });
     InsertALToGroupPopupMenu->addAction(WhereUsedItem);
+    CopySettingsItem = InsertALToGroupPopupMenu->addAction(U("Копировать установки на…"));
+    CopySettingsItem->setObjectName("CopySettingsItem");
+    connect(CopySettingsItem, &QAction::triggered, this, [this] {
+        if (popupButton_) CopySettingsTo(popupButton_->Number);
+    });
     TrunkPopupMenu = Named(new QMenu(this), "TrunkPopupMenu");
     TrunkPopupMenu->addAction(WhereUsedItem);
     BuildGroups();
@@ -902,6 +908,16 @@ void TAlGroupForm::ShowRefusal(const TRefusal& refusal) {
 void TAlGroupForm::UpdateHints(int number) {
     for (TPortButton* b : portButtons_)
         if (b->Number == number) b->setToolTip(PortHint(*b, b->Kind, b->LineIndex));
+}
+
+void TAlGroupForm::CopySettingsTo(int number) {
+    if (!engine_ || !data_) return;
+    TCopySettingsForm copy(engine_, data_, number, this);
+    copy.SetInteraction(ui_);
+    if (OpenCopySettings) OpenCopySettings(copy);
+    else copy.exec();
+    // The ports and their hints show what was stored.
+    if (copy.result() == QDialog::Accepted) FormShow();
 }
 
 QString TAlGroupForm::LineText(int number) const {

@@ -35,6 +35,7 @@ class TMainClass;
 class TUserInteraction;
 class TPortButton;
 class TGroupButton;
+class TCopySettingsForm;
 struct TDataStream;
 
 // The little label between the group's value and the line's: "->" while the line follows
@@ -100,6 +101,11 @@ public:
     std::unique_ptr<TCsvTransfer> Csv;
     QMenu* TrunkPopupMenu = nullptr;
     QAction* WhereUsedItem = nullptr;  // on both pop-up menus of the ports
+    QAction* CopySettingsItem = nullptr;  // "Копировать установки на…", on a line's menu
+    // Opens the copy window for line `number` and shows the ports anew once it stored.
+    void CopySettingsTo(int number);
+    // Runs the copy window instead of exec() (a test presses its buttons); null: exec().
+    std::function<void(TCopySettingsForm&)> OpenCopySettings;
     const std::vector<TPortButton*>& PortButtons() const { return portButtons_; }
     const std::array<TGroupButton*, 20>& GroupButtons() const { return groupButtons_; }
     TPortButton* PortButton(int number) const;

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
@@ -109,7 +111,7 @@ TAllSLForm::TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QW
     StringGrid1->setAccessibleName(U("Одновременное программирование СЛ"));
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     StringGrid1->installEventFilter(this);
     QStringList headers;
     for (const char* h : kHeaders) headers << U(h);
@@ -139,8 +141,8 @@ TAllSLForm::TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QW
                                                      {NightNavedenComboBox, kNightColumn}};
     for (auto [box, column] : cellCombos) {
         connect(box, &QComboBox::activated, this, [this, box, column](int index) {
-            if (QTableWidgetItem* item = StringGrid1->item(StringGrid1->currentRow(), column))
-                item->setText(box->itemText(index));
+            QTableWidgetItem* item = StringGrid1->item(StringGrid1->currentRow(), column);
+            if (item && !ApplyToSelectedRows(column, box->itemText(index))) item->setText(box->itemText(index));
             HideEditor(box);
         });
     }
@@ -270,7 +272,8 @@ void TAllSLForm::StringGrid1DblClick() {
     QTableWidgetItem* item = StringGrid1->currentItem();
     if (!item || row < 0 || column < 1 || StringGrid1->item(row, kNumberColumn)->text().isEmpty()) return;
     if (column <= kLastFlagColumn) {
-        item->setText(item->text() == "X" ? QString() : QString("X"));
+        const QString next = item->text() == "X" ? QString() : QString("X");
+        if (!ApplyToSelectedRows(column, next)) item->setText(next);
         return;
     }
     switch (column) {
@@ -285,6 +288,50 @@ void TAllSLForm::StringGrid1DblClick() {
         case kBlockColumn: ShowOver(BlockSLNumComboBox); break;
         default: break;
     }
+}
+
+bool TAllSLForm::ApplyToSelectedRows(int column, const QString& text) {
+    std::vector<int> rows;
+    for (const QModelIndex& at : StringGrid1->selectionModel()->selectedIndexes())
+        if (std::find(rows.begin(), rows.end(), at.row()) == rows.end()) rows.push_back(at.row());
+    if (rows.size() < 2 || !engine_) return false;
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, TSL>> edited;
+    std::vector<int> stored;  // the rows of `edited`
+    for (int r : rows) {
+        int number = 0;
+        if (!Decimal(StringGrid1->item(r, kNumberColumn)->text(), number)) continue;
+        const int t = TrunkOfNumber(ctx_, number);
+        if (t < 0) continue;
+        TSL sl = data_->Trunks[static_cast<std::size_t>(t)];
+        if (column <= kLastFlagColumn) sl.*kFlagColumns[column] = text == "X" ? 1 : 0;
+        else if (column == kMGDigitColumn) Decimal(text, sl.MGDigit);
+        else if (column == kSLTypeColumn) Decimal(text, sl.SLType);
+        else if (column == kDayColumn || column == kNightColumn) {
+            int& table = column == kDayColumn ? sl.DayTable : sl.NightTable;
+            if (text.isEmpty()) table = -1;
+            else Decimal(text, table);
+        } else return false;  // the partner and the auto-dial belong to one row
+        edited.emplace_back(t, sl);
+        stored.push_back(r);
+    }
+    // Every row or none; the cells of the rows stored show the model and count as filled.
+    const std::vector<TTrunkRefusal> refused = StoreTrunks(*engine_, *data_, edited);
+    if (!refused.empty()) {
+        std::string lines;
+        for (const TTrunkRefusal& x : refused)
+            lines += (lines.empty() ? "" : "\n") + std::to_string(TrunkIndexToNumber(ctx_.Model, x.Trunk)) + ": " +
+                     x.Refusal.Message;
+        Ui().Message("Ничего не изменено:\n" + lines, refused.front().Refusal.Caption.empty() ? "Ошибка"
+                                                                                              : refused.front().Refusal.Caption);
+        return true;
+    }
+    const QString shown = column == kPauseColumn && !ctx_.GateB() ? QString("-") : text;
+    for (int r : stored) {
+        StringGrid1->item(r, column)->setText(shown);
+        shown_[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] = shown;
+    }
+    return true;
 }
 
 void TAllSLForm::BlockSLNumChosen(const QString& partner) {

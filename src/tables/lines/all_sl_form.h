@@ -80,6 +80,9 @@ public:
 
 private:
     void FillRow(int row, const TSL& sl);
+    // Several rows selected: the column's new text into each of them through the trunk
+    // rules, all stored or none (the refusals told). False for one row, left to the cell.
+    bool ApplyToSelectedRows(int column, const QString& text);
     void ShowOver(QWidget* editor);
     void HideEditor(QWidget* editor);
     void RefreshBlocking();

@@ -93,9 +93,10 @@ TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL&
     return {};
 }
 
-TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited) {
-    const TEditContext c = EditContextOf(e);
-    if (TCheck refused = CheckTrunk(c, d, t, edited)) return refused;
+namespace {
+
+// A checked record into the model, its partner through SetTrunkBlocking.
+void PutTrunk(const TEditContext& c, TDataStream& d, int t, const TSL& edited) {
     TSL& sl = d.Trunks[static_cast<std::size_t>(t)];
     const int partner = edited.BlockedWith;
     const bool reblocked = partner != sl.BlockedWith;
@@ -103,6 +104,30 @@ TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited) {
     stored.BlockedWith = sl.BlockedWith;
     sl = stored;
     if (reblocked) SetTrunkBlocking(c, d, t, partner);
+}
+
+}  // namespace
+
+TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited) {
+    const TEditContext c = EditContextOf(e);
+    if (TCheck refused = CheckTrunk(c, d, t, edited)) return refused;
+    PutTrunk(c, d, t, edited);
+    EncodeTrunkLines(e, d);
+    return {};
+}
+
+std::vector<TTrunkRefusal> StoreTrunks(TMainClass& e, TDataStream& d, const std::vector<std::pair<int, TSL>>& edited) {
+    const TEditContext c = EditContextOf(e);
+    const auto before = d.Trunks;
+    std::vector<TTrunkRefusal> refused;
+    for (const auto& [t, record] : edited) {
+        if (TCheck r = CheckTrunk(c, d, t, record)) refused.push_back({t, *r});
+        else PutTrunk(c, d, t, record);
+    }
+    if (!refused.empty()) {
+        d.Trunks = before;
+        return refused;
+    }
     EncodeTrunkLines(e, d);
     return {};
 }

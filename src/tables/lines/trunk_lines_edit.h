@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/editing.h"
 #include "tables/lines/trunk_lines.h"
@@ -27,5 +29,14 @@ TCheck CheckTrunk(const TEditContext& c, const TDataStream& d, int t, const TSL&
 // CheckTrunk, then the record into the model (blocking through SetTrunkBlocking when the
 // partner changed) and the trunks encoded.
 TCheck StoreTrunk(TMainClass& e, TDataStream& d, int t, const TSL& edited);
+
+struct TTrunkRefusal {
+    int Trunk = -1;  // the trunk index
+    TRefusal Refusal;
+};
+// Several trunks stored in one go, all or none: each record checked as StoreTrunk checks it,
+// after the records before it are in; with any refusal the model stays as it was and every
+// refusal is returned.
+std::vector<TTrunkRefusal> StoreTrunks(TMainClass& e, TDataStream& d, const std::vector<std::pair<int, TSL>>& edited);
 
 }  // namespace stanset
