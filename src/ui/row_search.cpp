@@ -24,7 +24,6 @@ TSearchField::TSearchField(QWidget* window) : QWidget(window) {
     label->setObjectName("SearchLabel");
     Edit = Named(new QLineEdit(this), "SearchEdit", U("Поиск"));
     Edit->setPlaceholderText(U("Поиск"));
-    Edit->setClearButtonEnabled(true);
     // A query is not a value of the window: Escape does not ask about it.
     Edit->setProperty(kNotTypedProperty, true);
     label->setBuddy(Edit);
