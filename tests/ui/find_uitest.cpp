@@ -223,8 +223,16 @@ void FindTest::screenshots() {
         QVERIFY(s.loaded);
         s.data->NamesList->StoreName(TNameKind::CommonBook, 2, "Такси");
         {
+            // Ports found by a name, then by part of a number.
+            int named = 0;
+            for (const TPortPtr& p : s.data->Ports)
+                if (p && (p->Kind == kPortLine || p->Kind == kPortTrunk) && p->Number % 7 == 3 && named++ < 3)
+                    s.data->NamesList->StoreName(TNameKind::Ports, p->LineIndex - 1, "Склад");
             FormWindow<TAlGroupForm> w(s);
-            w.form.Search->Edit->setText("2");
+            w.form.Search->Edit->setText(U("склад"));
+            QTest::qWait(100);
+            QVERIFY(w.form.grab().save(dir + "/find-editor-name-" + QString(model) + ".png"));
+            w.form.Search->Edit->setText("33");
             QTest::qWait(100);
             QVERIFY(w.form.grab().save(dir + "/find-editor-" + QString(model) + ".png"));
         }

@@ -259,11 +259,10 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabLines, [this] { return typed_.Typed(); },
                                          [this] { FormShow(); });
     Search = new TSearchField(this);
-    Search->setFixedWidth(220);
     connect(Search->Edit, &QLineEdit::textChanged, this, &TAlGroupForm::MarkFound);
     connect(Search->Edit, &QLineEdit::returnPressed, this, &TAlGroupForm::OpenNextFound);
     strip->addSpacing(12);
-    strip->addWidget(Search);
+    strip->addWidget(Search, 1);
     strip->addSpacing(12);
     strip->addWidget(Csv->ExportButton);
     strip->addWidget(Csv->ImportButton);
