@@ -16,8 +16,8 @@ class QPushButton;
 namespace stanset {
 
 class TBookGrid;
-class TSearchField;
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 

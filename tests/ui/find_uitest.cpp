@@ -14,7 +14,10 @@
 #include "phonebooks/glob_extern_num_form.h"
 #include "support/form_window.h"
 #include "support/sample_config.h"
+#include "tables/features/new_redirect_form.h"
+#include "tables/features/prg_num_form.h"
 #include "tables/lines/al_group_form.h"
+#include "tables/lines/all_sl_form.h"
 #include "ui/book_grid.h"
 #include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
@@ -47,6 +50,13 @@ std::set<int> ShownRows(const QTableWidget* grid) {
     return out;
 }
 
+QStringList ShownTexts(const QTableWidget* grid, int column) {
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r)) out << grid->item(r, column)->text();
+    return out;
+}
+
 }  // namespace
 
 class FindTest : public QObject {
@@ -56,6 +66,7 @@ private slots:
     void matchingRule();
     void linesEditorFindsAndOpensPorts();
     void bookFilterHidesRowsAndStoresThemAll();
+    void gridsFindByNameAndLineNumber();
     void screenshots();
 };
 
@@ -212,6 +223,45 @@ void FindTest::bookFilterHidesRowsAndStoresThemAll() {
     f.show();
     f.Search->Edit->clear();
     QCOMPARE(static_cast<int>(ShownRows(grid).size()), grid->rowCount());
+}
+
+void FindTest::gridsFindByNameAndLineNumber() {
+    SampleConfig s({"KVT700-1", "24,7"});
+    QVERIFY(s.loaded);
+    const TEditContext ctx = EditContextOf(*s.engine);
+    const TPort* trunk = nullptr;
+    const TPort* line = nullptr;
+    for (const TPortPtr& p : s.data->Ports) {
+        if (p && !trunk && p->Kind == kPortTrunk && TrunkOfNumber(ctx, p->Number) >= 0) trunk = p.get();
+        if (p && p->Kind == kPortLine && LineOfNumber(ctx, p->Number) >= 0) line = p.get();  // the last
+    }
+    QVERIFY(trunk && line);
+    s.data->NamesList->StoreName(TNameKind::Ports, trunk->LineIndex - 1, "Межгород");
+    s.data->NamesList->StoreName(TNameKind::Ports, line->LineIndex - 1, "Бухгалтерия");
+    const QString lineNumber = QString::number(line->Number);
+
+    {
+        // The trunk grid shows no names; a trunk is found by its name all the same.
+        FormWindow<TAllSLForm> w(s);
+        w.form.Search->Edit->setText(U("межгор"));
+        QCOMPARE(ShownTexts(w.form.StringGrid1, TAllSLForm::kNumberColumn), QStringList{QString::number(trunk->Number)});
+    }
+    {
+        FormWindow<TPrgNumForm> w(s);
+        w.form.Search->Edit->setText(U("бухгалт"));
+        QCOMPARE(ShownTexts(w.form.StringGrid1, TPrgNumForm::kNumberColumn), QStringList{lineNumber});
+    }
+    {
+        // The redirect matrix: a line's row is found by the line's number, not shown in a cell.
+        FormWindow<TNewRedirectForm> w(s);
+        QTableWidget* grid = w.form.StringGrid1;
+        w.form.Search->Edit->setText(lineNumber);
+        const int row = (line->Number - 200) / 10;
+        QVERIFY(row < grid->rowCount() && !grid->isRowHidden(row));
+        QVERIFY(ShownRows(grid).size() < static_cast<std::size_t>(grid->rowCount()));
+        w.form.Search->Edit->clear();
+        QCOMPARE(static_cast<int>(ShownRows(grid).size()), grid->rowCount());
+    }
 }
 
 void FindTest::screenshots() {
