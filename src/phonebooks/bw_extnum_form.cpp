@@ -12,6 +12,7 @@
 #include "ui/book_grid.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -72,7 +73,10 @@ TBW_extnum_Form::TBW_extnum_Form(TMainClass* engine, std::shared_ptr<TDataStream
     buttons->addWidget(Csv->ImportButton);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
+    Search = new TSearchField(this);
+    for (TBookGrid* grid : Grids) Search->Filter(grid, {0});
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Search);
     layout->addLayout(books);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -90,6 +94,7 @@ void TBW_extnum_Form::Fill() {
         for (int j = 0; j < kBWSectionEntries; ++j)
             Grids[static_cast<std::size_t>(s)]->SetText(
                 j, 0, data_->BWBook.Numbers[static_cast<std::size_t>(s * kBWSectionEntries + j)]);
+    Search->Apply();
     typed_.Filled(this);
 }
 

@@ -18,6 +18,7 @@ namespace stanset {
 
 class TBookGrid;
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -41,6 +42,8 @@ public:
     // The buttons "Экспорт в CSV…" and "Импорт из CSV…" of the window's table; an import
     // is refused while values typed here are not stored.
     std::unique_ptr<TCsvTransfer> Csv;
+    // Hides the entries of every section that do not hold what is typed in it.
+    TSearchField* Search = nullptr;
 
     // "Внести данные": checked, stored, encoded and the window closed; a refusal keeps it open.
     void Button1Click();

@@ -12,6 +12,7 @@
 #include "ui/book_grid.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -45,7 +46,10 @@ TGlobExternNumForm::TGlobExternNumForm(TMainClass* engine, std::shared_ptr<TData
     buttons->addStretch(1);
     buttons->addWidget(SetDataButton);
     buttons->addSpacing(27 - 9);  // 27 pixels from the right edge with the layout's margin
+    Search = new TSearchField(this);
+    Search->Filter(StringGrid1, {1, 2});
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Search);
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(buttons);
 
@@ -73,6 +77,7 @@ void TGlobExternNumForm::Fill() {
                                        ? data_->NamesList->NameOf(TNameFile(TNameKind::CommonBook), r)
                                        : std::string());
     }
+    Search->Apply();
     typed_.Filled(StringGrid1);
 }
 

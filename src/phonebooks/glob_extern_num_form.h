@@ -14,6 +14,7 @@ namespace stanset {
 
 class TBookGrid;
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -32,6 +33,8 @@ public:
 
     TBookGrid* StringGrid1 = nullptr;  // code, number, comment
     QPushButton* SetDataButton = nullptr;
+    // Hides the rows whose number and comment do not hold what is typed in it.
+    TSearchField* Search = nullptr;
     // The buttons "Экспорт в CSV…" and "Импорт из CSV…" of the window's table; an import
     // is refused while values typed here are not stored.
     std::unique_ptr<TCsvTransfer> Csv;

@@ -13,6 +13,7 @@
 #include "ui/book_grid.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -54,7 +55,10 @@ TGroupExtNumForm::TGroupExtNumForm(TMainClass* engine, std::shared_ptr<TDataStre
     buttons->addWidget(Csv->ImportButton);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
+    Search = new TSearchField(this);
+    Search->Filter(StringGrid1, {1, 2});
     auto* right = new QVBoxLayout;
+    right->addWidget(Search);
     right->addWidget(StringGrid1, 1);
     right->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
@@ -99,6 +103,7 @@ void TGroupExtNumForm::ShowBook(int book) {
         StringGrid1->SetText(r, 1, held ? record.Numbers[static_cast<std::size_t>(r)] : std::string());
         StringGrid1->SetText(r, 2, held && data_->NamesList ? data_->NamesList->NameOf(comments, r) : std::string());
     }
+    Search->Apply();
     typed_.Filled(StringGrid1);
 }
 

@@ -17,6 +17,7 @@ namespace stanset {
 
 class TBookGrid;
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -41,6 +42,8 @@ public:
     // The buttons "Экспорт в CSV…" and "Импорт из CSV…" of the window's table; an import
     // is refused while values typed here are not stored.
     std::unique_ptr<TCsvTransfer> Csv;
+    // Hides the rows whose number and comment do not hold what is typed in it.
+    TSearchField* Search = nullptr;
 
     // Shows the book of a list row, dropping what was typed and not stored.
     void GroupNumListBoxClick(int item);

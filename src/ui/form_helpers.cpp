@@ -6,10 +6,19 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace stanset {
+
+void ShowChanged(QTableWidgetItem* cell, bool changed) {
+    if (!cell) return;
+    QFont f = cell->tableWidget() ? cell->tableWidget()->font() : cell->font();
+    f.setBold(changed);
+    cell->setFont(f);
+    cell->setForeground(changed ? QBrush(Qt::red) : QBrush());
+}
 
 QTreeWidget* ChangeList(QWidget* parent, const QString& accessible) {
     auto* list = Named(new QTreeWidget(parent), "ChangesList", accessible);

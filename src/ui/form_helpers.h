@@ -10,6 +10,7 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTableWidgetItem;
 class QTreeWidget;
 
 namespace stanset {
@@ -35,6 +36,10 @@ inline QPushButton* Button(const QString& name, const QString& caption, QWidget*
     b->setAutoDefault(false);
     return b;
 }
+
+// A cell whose value differs from what its window compares it with: bold and red; else the
+// grid's own font and colour.
+void ShowChanged(QTableWidgetItem* cell, bool changed);
 
 // A list of changes, one line each under its table's headline, read rather than chosen.
 QTreeWidget* ChangeList(QWidget* parent, const QString& accessible);

@@ -28,12 +28,26 @@ void TPortButton::Mark(const QColor& colour) {
     QFont f = font();
     f.setBold(colour.isValid());
     setFont(f);
-    QPalette p = palette();
-    if (colour.isValid()) {
-        p.setColor(QPalette::ButtonText, colour);
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, colour.lighter(150));
-    } else {
-        p = QPalette();
+    Restyle();
+}
+
+void TPortButton::SetFound(bool found) {
+    if (found == found_) return;
+    found_ = found;
+    Restyle();
+}
+
+void TPortButton::Restyle() {
+    QPalette p;
+    if (mark_.isValid()) {
+        p.setColor(QPalette::ButtonText, mark_);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, mark_.lighter(150));
+    }
+    if (found_) {
+        // Light enough for every mark colour to stay readable on it.
+        const QColor found(255, 214, 92);
+        p.setColor(QPalette::Button, found);
+        p.setColor(QPalette::Disabled, QPalette::Button, found.lighter(115));
     }
     setPalette(p);
 }

@@ -32,9 +32,15 @@ public:
     // Bold in the given colour; an invalid colour goes back to the plain look.
     void Mark(const QColor& colour);
     QColor Marked() const { return mark_; }
+    // Found by the window's search: a highlighted background, whatever the mark.
+    void SetFound(bool found);
+    bool Found() const { return found_; }
 
 private:
+    void Restyle();
+
     QColor mark_;
+    bool found_ = false;
 };
 
 // One of the twenty groups. The form keeps the set: at most one down, all may be up.

@@ -46,6 +46,7 @@ QStringList ControlState(const QWidget* root) {
     controls += root->findChildren<const QWidget*>();
     for (const QWidget* w : controls) {
         if (w != root && InsideControl(w, root)) continue;
+        if (w->property(kNotTypedProperty).toBool()) continue;
         if (const auto* edit = qobject_cast<const QLineEdit*>(w)) out << edit->text();
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
             if (button->isCheckable()) out << QString::number(button->isChecked());

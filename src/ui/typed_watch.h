@@ -11,8 +11,10 @@ namespace stanset {
 class TUserInteraction;
 
 // What the person can change in the controls under `root`: texts, ticks, choices, the cells
-// of grids (an open cell editor's text included) and labels that take the focus.
+// of grids (an open cell editor's text included) and labels that take the focus. A control
+// with the property kNotTypedProperty set (a search field) holds no value and is left out.
 QStringList ControlState(const QWidget* root);
+inline constexpr const char* kNotTypedProperty = "stansetNotTyped";
 
 // Whether anything was typed under a root since the window filled it from the model.
 class TTypedWatch {

@@ -13,6 +13,7 @@
 #include "tables/features/redirects_edit.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -54,7 +55,19 @@ TNewRedirectForm::TNewRedirectForm(TMainClass* engine, std::shared_ptr<TDataStre
     bar->addStretch(1);
     bar->addWidget(CancelButton);
     bar->addWidget(OKButton);
+    // A row is found by the numbers of its lines as well as by their targets.
+    Search = new TSearchField(this);
+    Search->Filter(StringGrid1, {}, [this](int row) {
+        QStringList texts;
+        const int first = RedirectGridOf(engine_ ? engine_->Identity.Model : std::string()).RowHeader(row);
+        for (int c = 0; c < columns_; ++c) {
+            texts << QString::number(first + c);
+            if (const QTableWidgetItem* cell = StringGrid1->item(row, c)) texts << cell->text();
+        }
+        return texts;
+    });
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Search);
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(bar);
 
@@ -97,6 +110,7 @@ void TNewRedirectForm::showEvent(QShowEvent* event) {
     StringGrid1->setFixedSize(kHeaderWidth + grid.Columns * kColumnWidth + frame,
                               StringGrid1->horizontalHeader()->sizeHint().height() + grid.Rows * kRowHeight + frame);
     adjustSize();
+    Search->Apply();
     if (grid.Cells() > 0) StringGrid1->setCurrentCell(0, 0);
     typed_.Filled(StringGrid1);
     QDialog::showEvent(event);

@@ -19,6 +19,7 @@ class QTableWidget;
 namespace stanset {
 
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -48,6 +49,8 @@ public:
     QPushButton* HelpButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QPushButton* OKButton = nullptr;
+    // Hides the rows whose lines and targets do not hold what is typed in it.
+    TSearchField* Search = nullptr;
 
     // Opens the edit box over a data cell (row and column of the grid, headers excluded).
     void OpenCell(int row, int column);

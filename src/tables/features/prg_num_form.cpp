@@ -15,6 +15,7 @@
 #include "tables/features/program_numbers_edit.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -77,6 +78,8 @@ TPrgNumForm::TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, 
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == kNameColumn) Edited();
     });
+    Search = new TSearchField(Panel1);
+    Search->Filter(StringGrid1, {kNumberColumn, kProgramColumn, kNameColumn});
     resize(FixedColumnsWidth() + 260 + 35, 520);
 }
 
@@ -101,7 +104,9 @@ void TPrgNumForm::showEvent(QShowEvent* event) {
 void TPrgNumForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Panel1->setGeometry(rect());
-    StringGrid1->setGeometry(0, 0, std::max(0, width() - 35), height());
+    const int above = Search->sizeHint().height() + 8;
+    Search->setGeometry(4, 4, std::min(320, std::max(0, width() - 43)), above - 8);
+    StringGrid1->setGeometry(0, above, std::max(0, width() - 35), std::max(0, height() - above));
     StringGrid1->setColumnWidth(kNameColumn, std::max(kColumnWidth, StringGrid1->width() - FixedColumnsWidth() - 30));
     Button1->move(width() - 35 - Button1->width(), 8);
 }
@@ -144,6 +149,7 @@ void TPrgNumForm::FormShow() {
             StringGrid1->setItem(r, c, item);
         }
     }
+    Search->Apply();
     Button1->setEnabled(false);
     refused_ = false;
 }

@@ -17,6 +17,7 @@ class QTableWidget;
 namespace stanset {
 
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -36,6 +37,8 @@ public:
     QWidget* Panel1 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QPushButton* Button1 = nullptr;  // hidden: "Внести данные", enabled by any accepted key
+    // Hides the rows whose number, program number and name do not hold what is typed in it.
+    TSearchField* Search = nullptr;
 
     // Fills the grid from the model.
     void FormShow();

@@ -152,13 +152,7 @@ void TTimeSettingForm::ShowRow(int row) {
     StringGrid1->item(row, kValue)->setText(U(TimeValueText(staged_.Value[i])));
     // A value that is not its default marks its whole row.
     const bool changed = TimeValueChanged(staged_, k);
-    for (int c = 0; c < kColumns; ++c) {
-        QTableWidgetItem* item = StringGrid1->item(row, c);
-        QFont f = StringGrid1->font();
-        f.setBold(changed);
-        item->setFont(f);
-        item->setForeground(changed ? QBrush(Qt::red) : QBrush());
-    }
+    for (int c = 0; c < kColumns; ++c) ShowChanged(StringGrid1->item(row, c), changed);
     filling_ = filling;
 }
 

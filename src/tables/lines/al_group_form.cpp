@@ -32,6 +32,7 @@
 #include "ui/form_helpers.h"
 #include "ui/port_buttons.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -258,6 +259,11 @@ TAlGroupForm::TAlGroupForm(TMainClass* engine, std::shared_ptr<TDataStream> data
     strip->addWidget(GroupNameEdit, 1);
     Csv = std::make_unique<TCsvTransfer>(this, engine_, data_, kTabLines, [this] { return typed_.Typed(); },
                                          [this] { FormShow(); });
+    Search = new TSearchField(this);
+    connect(Search->Edit, &QLineEdit::textChanged, this, &TAlGroupForm::MarkFound);
+    connect(Search->Edit, &QLineEdit::returnPressed, this, &TAlGroupForm::OpenNextFound);
+    strip->addSpacing(12);
+    strip->addWidget(Search, 1);
     strip->addSpacing(12);
     strip->addWidget(Csv->ExportButton);
     strip->addWidget(Csv->ImportButton);
@@ -669,6 +675,7 @@ void TAlGroupForm::FormShow() {
     built_ = true;
     if (engine_) ctx_ = EditContextOf(*engine_);
     BuildPorts();
+    MarkFound();
     RecolourGroups();
     App_PrgSpeedButton->setChecked(false);
     HidePanels();
@@ -811,6 +818,8 @@ void TAlGroupForm::HidePanels() {
     pages_->setCurrentWidget(MainPage);
     panelGroup_ = panelLine_ = panelTrunk_ = -1;
     panelButton_ = nullptr;
+    // Back from a port found: Enter in the search field goes on to the next.
+    if (!Search->Query().trimmed().isEmpty()) Search->Edit->setFocus();
 }
 
 QWidget* TAlGroupForm::Front() const { return pages_->currentWidget(); }
@@ -908,6 +917,25 @@ void TAlGroupForm::ShowRefusal(const TRefusal& refusal) {
 void TAlGroupForm::UpdateHints(int number) {
     for (TPortButton* b : portButtons_)
         if (b->Number == number) b->setToolTip(PortHint(*b, b->Kind, b->LineIndex));
+    MarkFound();  // a name stored may now be found, or no longer
+}
+
+void TAlGroupForm::MarkFound() {
+    const QString query = Search->Query();
+    for (TPortButton* b : portButtons_)
+        b->SetFound(!query.trimmed().isEmpty() && SearchFinds({b->AppNumber, b->PrgNumber, b->toolTip()}, query));
+}
+
+void TAlGroupForm::OpenNextFound() {
+    std::vector<TPortButton*> found;
+    for (TPortButton* b : portButtons_)
+        if (b->Found() && b->isEnabled()) found.push_back(b);
+    if (found.empty()) return;
+    auto next = found.begin();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        if ((*it)->Number == foundOpened_) next = std::next(it) == found.end() ? found.begin() : std::next(it);
+    foundOpened_ = (*next)->Number;
+    (*next)->click();
 }
 
 void TAlGroupForm::CopySettingsTo(int number) {

@@ -36,6 +36,7 @@ class TUserInteraction;
 class TPortButton;
 class TGroupButton;
 class TCopySettingsForm;
+class TSearchField;
 struct TDataStream;
 
 // The little label between the group's value and the line's: "->" while the line follows
@@ -109,6 +110,8 @@ public:
     const std::vector<TPortButton*>& PortButtons() const { return portButtons_; }
     const std::array<TGroupButton*, 20>& GroupButtons() const { return groupButtons_; }
     TPortButton* PortButton(int number) const;
+    // Finds ports by number, name or program number; Enter opens the next one found.
+    TSearchField* Search = nullptr;
 
     // ---- the group panel ----
     QScrollArea* GroupScrollBox = nullptr;
@@ -228,6 +231,9 @@ public Q_SLOTS:
     void Button6Click();
     void Button3Click();
     void Button7Click();
+    // Opens the panel of the next port found after the one last opened this way, as its
+    // click would; from the last one it goes round to the first.
+    void OpenNextFound();
 
     // Escape and the close button: asks first when the open panel holds values not stored.
     void reject() override;
@@ -261,6 +267,7 @@ private:
     void ShowRefusal(const TRefusal& refusal);
     QString PortHint(const TPortButton& button, int kind, int lineIndex) const;
     void UpdateHints(int number);
+    void MarkFound();
 
     TMainClass* engine_ = nullptr;
     std::shared_ptr<TDataStream> data_;
@@ -279,6 +286,7 @@ private:
     int panelLine_ = -1;
     int panelTrunk_ = -1;
     TPortButton* panelButton_ = nullptr;
+    int foundOpened_ = -1;  // the number of the port OpenNextFound opened last
     int callColumn_ = -1;
     bool callStringTouched_ = false;
     bool interceptTouched_ = false;

@@ -24,6 +24,7 @@
 #include "tables/lines/trunk_lines_edit.h"
 #include "ui/form_helpers.h"
 #include "ui/qt_interaction.h"
+#include "ui/row_search.h"
 
 namespace stanset {
 
@@ -176,8 +177,19 @@ TAllSLForm::TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QW
     connect(Button2, &QPushButton::clicked, this, &TAllSLForm::Button2Click);
     connect(SetDataButton, &QPushButton::clicked, this, &TAllSLForm::SetDataButtonClick);
 
+    // A trunk is found by its name too, which the grid does not show.
+    Search = new TSearchField(this);
+    Search->Filter(StringGrid1, {kNumberColumn}, [this](int row) {
+        QStringList names;
+        const QTableWidgetItem* number = StringGrid1->item(row, kNumberColumn);
+        for (const TPortPtr& p : data_->Ports)
+            if (number && p && p->Kind == kPortTrunk && QString::number(p->Number) == number->text() && data_->NamesList)
+                names << U(data_->NamesList->NameOf(TNameKind::Ports, p->LineIndex - 1));
+        return names;
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(legends);
+    layout->addWidget(Search);
     layout->addWidget(StringGrid1, 1);
     int width = 0;
     for (int w : kWidths) width += w;
@@ -227,6 +239,7 @@ void TAllSLForm::Button2Click() {
         for (int c = 0; c < kColumns; ++c)
             shown_[r][static_cast<std::size_t>(c)] = StringGrid1->item(static_cast<int>(r), c)->text();
     }
+    Search->Apply();
 }
 
 void TAllSLForm::FillRow(int row, const TSL& sl) {

@@ -23,6 +23,7 @@ class QTableWidget;
 namespace stanset {
 
 class TMainClass;
+class TSearchField;
 class TUserInteraction;
 struct TDataStream;
 
@@ -60,6 +61,8 @@ public:
     QLineEdit* EnterAutoDialEdit = nullptr;
     QPushButton* Button2 = nullptr;        // hidden: "Вывести данные в грид"
     QPushButton* SetDataButton = nullptr;  // hidden: "Внести данные"
+    // Hides the rows whose number and trunk name do not hold what is typed in it.
+    TSearchField* Search = nullptr;
 
     // Fills the combos' items and the grid from the model.
     void Button2Click();
