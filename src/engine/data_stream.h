@@ -85,6 +85,10 @@ struct TDataStream {
     std::array<ConferenceRecord, 60> Conferences;
     TDSBW_ExtNum BWBook;
 
+    // The configuration as the last read, load or new file left it, for the windows to show
+    // what changed since; null while unknown.
+    std::shared_ptr<const TDataStream> AsStarted;
+
     TPortPtr CurrentPort;
     std::vector<TPortPtr> Ports;
     std::shared_ptr<TNamesList> NamesList;

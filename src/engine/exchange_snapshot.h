@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
@@ -81,6 +82,8 @@ public:
 
     TMainClass& Engine() { return *engine_; }
     TDataStream& Data() { return *data_; }
+    // The model, for keeping beyond the scratch engine; Data() is empty afterwards.
+    std::unique_ptr<TDataStream> TakeData() { return std::exchange(data_, std::make_unique<TDataStream>()); }
 
 private:
     struct TParts;

@@ -41,9 +41,18 @@ THistory::TState THistory::Take(const TMainClass& e, const TDataStream& d) {
 
 void THistory::Start(const TMainClass& e, const TDataStream& d) {
     current_ = Take(e, d);
+    start_ = current_.tables;
     steps_.clear();
     done_ = 0;
     started_ = true;
+}
+
+std::shared_ptr<const TDataStream> THistory::StartModel(const TMainClass& e, const TDataStream& d) const {
+    std::array<const TTableImage*, kTableCount> tables{};
+    for (int t = 0; t < kTableCount; ++t) tables[t] = &start_[t];
+    TScratchEngine scratch(e);
+    scratch.Decode(e, tables, d);
+    return scratch.TakeData();
 }
 
 bool THistory::Record(const TMainClass& e, const TDataStream& d, std::string what) {

@@ -18,6 +18,8 @@ public:
 
     // A read or a load: what is held now is where the history starts; earlier steps go.
     void Start(const TMainClass& e, const TDataStream& d);
+    // The tables as the start left them, decoded anew.
+    std::shared_ptr<const TDataStream> StartModel(const TMainClass& e, const TDataStream& d) const;
     // After a store: the tables and names that differ from the end of the last step become
     // one step, named what (empty: after the tables it touched); the steps undone go. False
     // when nothing differs; before a start, what is held becomes the start.
@@ -58,6 +60,7 @@ private:
     void Apply(TMainClass& e, TDataStream& d, const TSide& to, const TSide& from);
 
     TState current_;
+    std::array<TTableImage, kTableCount> start_;
     std::deque<TStep> steps_;
     std::size_t done_ = 0;  // the steps that can be undone are the first done_
     bool started_ = false;

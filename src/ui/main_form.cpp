@@ -876,6 +876,7 @@ void TMainForm::RestoreBackup(const TBackupEntry& backup) {
 
 void TMainForm::StartHistory(const char* why) {
     history_.Start(*engine_, *data_);
+    data_->AsStarted = history_.StartModel(*engine_, *data_);
     historyStart_ = *why ? U(" (история начата ") + U(why) + U(")") : QString();
     ShowHistory();
 }

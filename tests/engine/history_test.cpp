@@ -46,6 +46,9 @@ TEST_F(HistoryTest, UndoAndRedoPutBackTheBlocksTheModelAndTheTicks) {
     ASSERT_TRUE(history.Record(e, d));
     EXPECT_EQ(history.UndoName(), "Установки АЛ, линия 205");
     const TTableImage stored = TakeTable(e, kTabLines, 0);
+    const int line = LineOfNumber(EditContextOf(e), 205);
+    EXPECT_EQ(history.StartModel(e, d)->Lines[static_cast<std::size_t>(line)].Priority, before)
+        << "the windows show what changed since the start";
 
     ASSERT_TRUE(history.Undo(e, d));
     EXPECT_TRUE(SameBlocks(TakeTable(e, kTabLines, 0), original));
