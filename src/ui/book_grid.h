@@ -6,10 +6,13 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace stanset {
+
+class TStartedCells;
 
 // The key filter of a number cell: digits, * # P A T in either case, Enter and Backspace,
 // while the cell is shorter than the book's length. A paste passes; "Внести данные"
@@ -50,6 +53,16 @@ public:
     int NumberWidth(int atLeast) const;
 
     TBookNumberValidator* Validator() const { return validator_; }
+    // What the cells showed for the configuration as started; they are bold where they differ.
+    TStartedCells* Started() const { return started_; }
+    // A row's texts as texts(model) gives them; texts(the model as started), when it is
+    // known, are what the row is compared with.
+    template <typename Model, typename Texts>
+    void FillRow(int row, const Model& model, Texts texts) {
+        if (model.AsStarted) FillTexts(row, texts(model), texts(*model.AsStarted));
+        else FillTexts(row, texts(model), std::nullopt);
+    }
+    void FillTexts(int row, const QStringList& texts, const std::optional<QStringList>& started);
     int NumberColumn() const { return numberColumn_; }
 
 signals:
@@ -61,6 +74,7 @@ protected:
 private:
     int numberColumn_;
     TBookNumberValidator* validator_;
+    TStartedCells* started_;
 };
 
 }  // namespace stanset
