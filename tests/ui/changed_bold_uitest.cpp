@@ -72,6 +72,13 @@ void CloseEditor(QLineEdit* editor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Types into a book's cell and leaves it with Enter; false when no editor opened.
+bool TypeAndEnter(TBookGrid* grid, int row, int column, const QString& keys) {
+    QLineEdit* editor = TypeInto(grid, row, column, keys);
+    if (editor) CloseEditor(editor);
+    return editor;
+}
+
 }  // namespace
 
 class ChangedBoldTest : public QObject {
@@ -164,9 +171,7 @@ void ChangedBoldTest::commonBookNumberTypedAndStored() {
         Window<TGlobExternNumForm> w(s);
         TBookGrid* grid = w.form.StringGrid1;
         QCOMPARE(Bold(grid), QStringList());
-        QLineEdit* editor = TypeInto(grid, 3, 1, "5551234");
-        QVERIFY(editor);
-        CloseEditor(editor);
+        QVERIFY(TypeAndEnter(grid, 3, 1, "5551234"));
         // Typed, not stored: what is shown counts.
         QCOMPARE(Bold(grid), QStringList{At(3, 1)});
         w.form.SetDataButtonClick();
@@ -184,9 +189,7 @@ void ChangedBoldTest::groupBookFollowsTheBookShown() {
     Window<TGroupExtNumForm> w(s);
     TBookGrid* grid = w.form.StringGrid1;
     QCOMPARE(Bold(grid), QStringList());
-    QLineEdit* editor = TypeInto(grid, 2, 1, "777");
-    QVERIFY(editor);
-    CloseEditor(editor);
+    QVERIFY(TypeAndEnter(grid, 2, 1, "777"));
     w.form.Button1Click();
     QCOMPARE(Bold(grid), QStringList{At(2, 1)});
     w.form.GroupNumListBox->setCurrentRow(1);  // another book, loaded as it was
