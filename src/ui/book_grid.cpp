@@ -100,10 +100,6 @@ std::string TBookGrid::Text(int row, int column) const {
     return cell ? cell->text().toStdString() : std::string();
 }
 
-void TBookGrid::SetText(int row, int column, const std::string& text) {
-    if (QTableWidgetItem* cell = item(row, column)) cell->setText(U(text));
-}
-
 void TBookGrid::FillTexts(int row, const QStringList& texts, const std::optional<QStringList>& started) {
     for (int c = 0; c < columnCount() && c < texts.size(); ++c)
         if (QTableWidgetItem* cell = item(row, c)) cell->setText(texts[c]);

@@ -42,7 +42,6 @@ public:
     TBookGrid(int rows, int columns, int numberColumn, std::size_t maxLength, QWidget* parent = nullptr);
 
     std::string Text(int row, int column) const;
-    void SetText(int row, int column, const std::string& text);
     // The texts of a column, one per row; a cell being edited gives what it shows.
     std::vector<std::string> Column(int column) const;
     // Ends an edit under way so that its text is in the cell.
@@ -53,10 +52,8 @@ public:
     int NumberWidth(int atLeast) const;
 
     TBookNumberValidator* Validator() const { return validator_; }
-    // What the cells showed for the configuration as started; they are bold where they differ.
-    TStartedCells* Started() const { return started_; }
-    // A row's texts as texts(model) gives them; texts(the model as started), when it is
-    // known, are what the row is compared with.
+    // A row's texts as texts(model) gives them; a cell differing from what texts(the model
+    // as started) gives, when that is known, is bold.
     template <typename Model, typename Texts>
     void FillRow(int row, const Model& model, Texts texts) {
         if (model.AsStarted) FillTexts(row, texts(model), texts(*model.AsStarted));
@@ -74,7 +71,7 @@ protected:
 private:
     int numberColumn_;
     TBookNumberValidator* validator_;
-    TStartedCells* started_;
+    TStartedCells* started_;  // what the cells showed for the model as started
 };
 
 }  // namespace stanset
