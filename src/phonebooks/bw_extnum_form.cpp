@@ -92,8 +92,9 @@ void TBW_extnum_Form::showEvent(QShowEvent* event) {
 void TBW_extnum_Form::Fill() {
     for (int s = 0; s < kBWSections; ++s)
         for (int j = 0; j < kBWSectionEntries; ++j)
-            Grids[static_cast<std::size_t>(s)]->SetText(
-                j, 0, data_->BWBook.Numbers[static_cast<std::size_t>(s * kBWSectionEntries + j)]);
+            Grids[static_cast<std::size_t>(s)]->FillRow(j, *data_, [at = s * kBWSectionEntries + j](const TDataStream& d) {
+                return QStringList{U(d.BWBook.Numbers[static_cast<std::size_t>(at)])};
+            });
     Search->Apply();
     typed_.Filled(this);
 }

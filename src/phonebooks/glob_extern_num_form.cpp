@@ -68,15 +68,14 @@ void TGlobExternNumForm::showEvent(QShowEvent* event) {
 }
 
 void TGlobExternNumForm::Fill() {
-    const int shown = CommonBookShown(*data_);
-    for (int r = 0; r < kCommonBookEntries; ++r) {
-        StringGrid1->SetText(r, 0, BookEntryCode(r));
-        const bool held = r < shown;
-        StringGrid1->SetText(r, 1, held ? data_->CommonBook->Numbers[static_cast<std::size_t>(r)] : std::string());
-        StringGrid1->SetText(r, 2, held && data_->NamesList
-                                       ? data_->NamesList->NameOf(TNameFile(TNameKind::CommonBook), r)
-                                       : std::string());
-    }
+    for (int r = 0; r < kCommonBookEntries; ++r)
+        StringGrid1->FillRow(r, *data_, [r](const TDataStream& d) {
+            const bool held = r < CommonBookShown(d);
+            return QStringList{U(BookEntryCode(r)),
+                               held ? U(d.CommonBook->Numbers[static_cast<std::size_t>(r)]) : QString(),
+                               held && d.NamesList ? U(d.NamesList->NameOf(TNameFile(TNameKind::CommonBook), r))
+                                                   : QString()};
+        });
     Search->Apply();
     typed_.Filled(StringGrid1);
 }

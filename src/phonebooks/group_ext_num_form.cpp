@@ -85,7 +85,6 @@ void TGroupExtNumForm::showEvent(QShowEvent* event) {
         const int book = tag_ >= 0 && tag_ < kGroupBooks ? tag_ : 0;
         GroupNumListBox->setCurrentRow(book);
     }
-    for (int r = 0; r < kGroupBookEntries; ++r) StringGrid1->SetText(r, 0, BookEntryCode(r));
     ShowBook(GroupNumListBox->currentRow());
     QDialog::showEvent(event);
 }
@@ -95,14 +94,15 @@ void TGroupExtNumForm::ShowBook(int book) {
     StringGrid1->CommitEditing();  // an open editor would write its text into the new book
     const QSignalBlocker quiet(StringGrid1);
     book_ = book;
-    const int shown = GroupBookShown(*data_, book);
-    const auto& record = data_->GroupBooks[static_cast<std::size_t>(book)];
-    const TNameFile comments(TNameKind::GroupBook, book);
-    for (int r = 0; r < kGroupBookEntries; ++r) {
-        const bool held = r < shown;
-        StringGrid1->SetText(r, 1, held ? record.Numbers[static_cast<std::size_t>(r)] : std::string());
-        StringGrid1->SetText(r, 2, held && data_->NamesList ? data_->NamesList->NameOf(comments, r) : std::string());
-    }
+    for (int r = 0; r < kGroupBookEntries; ++r)
+        StringGrid1->FillRow(r, *data_, [r, book](const TDataStream& d) {
+            const bool held = r < GroupBookShown(d, book);
+            return QStringList{U(BookEntryCode(r)),
+                               held ? U(d.GroupBooks[static_cast<std::size_t>(book)].Numbers[static_cast<std::size_t>(r)])
+                                    : QString(),
+                               held && d.NamesList ? U(d.NamesList->NameOf(TNameFile(TNameKind::GroupBook, book), r))
+                                                   : QString()};
+        });
     Search->Apply();
     typed_.Filled(StringGrid1);
 }

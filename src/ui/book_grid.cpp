@@ -73,7 +73,8 @@ bool TBookNumberValidator::eventFilter(QObject* watched, QEvent* event) {
 TBookGrid::TBookGrid(int rows, int columns, int numberColumn, std::size_t maxLength, QWidget* parent)
     : QTableWidget(rows, columns, parent),
       numberColumn_(numberColumn),
-      validator_(new TBookNumberValidator(maxLength, this)) {
+      validator_(new TBookNumberValidator(maxLength, this)),
+      started_(new TStartedCells(this)) {
     setItemDelegate(new TBookDelegate(numberColumn, validator_, this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -99,8 +100,10 @@ std::string TBookGrid::Text(int row, int column) const {
     return cell ? cell->text().toStdString() : std::string();
 }
 
-void TBookGrid::SetText(int row, int column, const std::string& text) {
-    if (QTableWidgetItem* cell = item(row, column)) cell->setText(U(text));
+void TBookGrid::FillTexts(int row, const QStringList& texts, const std::optional<QStringList>& started) {
+    for (int c = 0; c < columnCount() && c < texts.size(); ++c)
+        if (QTableWidgetItem* cell = item(row, c)) cell->setText(texts[c]);
+    started_->SetRow(row, started.value_or(QStringList()));
 }
 
 std::vector<std::string> TBookGrid::Column(int column) const {

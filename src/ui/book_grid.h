@@ -6,10 +6,13 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace stanset {
+
+class TStartedCells;
 
 // The key filter of a number cell: digits, * # P A T in either case, Enter and Backspace,
 // while the cell is shorter than the book's length. A paste passes; "Внести данные"
@@ -39,7 +42,6 @@ public:
     TBookGrid(int rows, int columns, int numberColumn, std::size_t maxLength, QWidget* parent = nullptr);
 
     std::string Text(int row, int column) const;
-    void SetText(int row, int column, const std::string& text);
     // The texts of a column, one per row; a cell being edited gives what it shows.
     std::vector<std::string> Column(int column) const;
     // Ends an edit under way so that its text is in the cell.
@@ -50,6 +52,14 @@ public:
     int NumberWidth(int atLeast) const;
 
     TBookNumberValidator* Validator() const { return validator_; }
+    // A row's texts as texts(model) gives them; a cell differing from what texts(the model
+    // as started) gives, when that is known, is bold.
+    template <typename Model, typename Texts>
+    void FillRow(int row, const Model& model, Texts texts) {
+        if (model.AsStarted) FillTexts(row, texts(model), texts(*model.AsStarted));
+        else FillTexts(row, texts(model), std::nullopt);
+    }
+    void FillTexts(int row, const QStringList& texts, const std::optional<QStringList>& started);
     int NumberColumn() const { return numberColumn_; }
 
 signals:
@@ -61,6 +71,7 @@ protected:
 private:
     int numberColumn_;
     TBookNumberValidator* validator_;
+    TStartedCells* started_;  // what the cells showed for the model as started
 };
 
 }  // namespace stanset

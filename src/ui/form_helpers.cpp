@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace stanset {
 
@@ -18,6 +19,47 @@ void ShowChanged(QTableWidgetItem* cell, bool changed) {
     f.setBold(changed);
     cell->setFont(f);
     cell->setForeground(changed ? QBrush(Qt::red) : QBrush());
+}
+
+void ShowEdited(QTableWidgetItem* cell, bool edited) {
+    if (!cell) return;
+    if (!edited) {
+        cell->setData(Qt::FontRole, QVariant());  // the grid's own font
+        return;
+    }
+    QFont f = cell->tableWidget() ? cell->tableWidget()->font() : cell->font();
+    f.setBold(true);
+    cell->setFont(f);
+}
+
+TStartedCells::TStartedCells(QTableWidget* grid) : QObject(grid), grid_(grid) {
+    connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) { Mark(cell); });
+}
+
+void TStartedCells::SetRow(int row, QStringList texts) {
+    if (row < 0) return;
+    if (static_cast<std::size_t>(row) >= rows_.size()) rows_.resize(static_cast<std::size_t>(row) + 1);
+    rows_[static_cast<std::size_t>(row)] = std::move(texts);
+    for (int c = 0; c < grid_->columnCount(); ++c) Mark(grid_->item(row, c));
+}
+
+void TStartedCells::Reset(int count) {
+    rows_.assign(static_cast<std::size_t>(std::max(0, count)), QStringList());
+}
+
+void TStartedCells::MarkAll() {
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        for (int c = 0; c < grid_->columnCount(); ++c) Mark(grid_->item(r, c));
+}
+
+void TStartedCells::Mark(QTableWidgetItem* cell) {
+    if (!cell || cell->row() < 0) return;
+    const auto row = static_cast<std::size_t>(cell->row());
+    const QStringList* started = row < rows_.size() ? &rows_[row] : nullptr;
+    const bool edited = started && cell->column() < started->size() && cell->text() != started->at(cell->column());
+    // The font is no value: the windows' own watches of the cells must not see it.
+    const QSignalBlocker quiet(grid_);
+    ShowEdited(cell, edited);
 }
 
 QTreeWidget* ChangeList(QWidget* parent, const QString& accessible) {

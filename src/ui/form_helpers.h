@@ -4,12 +4,15 @@
 
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTableWidget;
 class QTableWidgetItem;
 class QTreeWidget;
 
@@ -40,6 +43,29 @@ inline QPushButton* Button(const QString& name, const QString& caption, QWidget*
 // A cell whose value differs from what its window compares it with: bold and red; else the
 // grid's own font and colour.
 void ShowChanged(QTableWidgetItem* cell, bool changed);
+
+// A cell that shows something else than the configuration as the last read or load left
+// it: bold, nothing more (red means something else in some windows).
+void ShowEdited(QTableWidgetItem* cell, bool edited);
+
+// What each cell of a grid showed for the configuration as started; a cell that shows
+// anything else is bold, whoever changed it and whether stored or only typed. Owned by
+// the grid.
+class TStartedCells : public QObject {
+public:
+    explicit TStartedCells(QTableWidget* grid);
+    // The texts a row's fill gives for the started record, by column; none: unknown, not bold.
+    void SetRow(int row, QStringList texts);
+    // Forgets every row, keeping count rows unknown.
+    void Reset(int count);
+    // After texts were set with the grid's signals blocked.
+    void MarkAll();
+
+private:
+    void Mark(QTableWidgetItem* cell);
+    QTableWidget* grid_;
+    std::vector<QStringList> rows_;
+};
 
 // A list of changes, one line each under its table's headline, read rather than chosen.
 QTreeWidget* ChangeList(QWidget* parent, const QString& accessible);

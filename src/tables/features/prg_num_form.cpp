@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "engine/data_stream.h"
 #include "engine/main_class.h"
@@ -78,6 +79,7 @@ TPrgNumForm::TPrgNumForm(TMainClass* engine, std::shared_ptr<TDataStream> data, 
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == kNameColumn) Edited();
     });
+    started_ = new TStartedCells(StringGrid1);
     Search = new TSearchField(Panel1);
     Search->Filter(StringGrid1, {kNumberColumn, kProgramColumn, kNameColumn});
     resize(FixedColumnsWidth() + 260 + 35, 520);
@@ -111,43 +113,64 @@ void TPrgNumForm::resizeEvent(QResizeEvent* event) {
     Button1->move(width() - 35 - Button1->width(), 8);
 }
 
+namespace {
+
+// Every line and system phone of a model as the grid shows it.
+std::vector<TProgramNumberRow> ShownRows(const TDataStream& d, const std::string& model) {
+    std::vector<TProgramNumberRow> rows;
+    for (const TPortPtr& p : d.Ports) {
+        if (!p || (p->Kind != kPortLine && p->Kind != kPortSTA)) continue;
+        TProgramNumberRow row;
+        row.Number = std::to_string(p->Number);
+        row.ProgramNumber = p->Line.ProgramNumber;
+        int line = -1;
+        try {
+            line = NumberToLineIndex(row.Number, model) - 1;
+        } catch (const EConvertError&) {
+        }
+        // The group is the line's own, not the port list's copy, which no decoder fills.
+        if (line >= 0 && line < static_cast<int>(d.Lines.size())) {
+            const int group = d.Lines[static_cast<std::size_t>(line)].GroupIndex;
+            if (group >= 0) row.Group = std::to_string(group + 10);
+        }
+        if (line >= 0 && d.NamesList) row.Name = d.NamesList->NameOf(TNameFile(TNameKind::Ports), line);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QStringList RowTexts(const TProgramNumberRow& row) {
+    return {U(row.Number), U(row.Group), U(row.ProgramNumber), U(row.Name)};
+}
+
+}  // namespace
+
 void TPrgNumForm::FormShow() {
     rows_.clear();
+    std::vector<TProgramNumberRow> started;
     if (engine_) {
-        const std::string& model = engine_->Identity.Model;
-        for (const TPortPtr& p : data_->Ports) {
-            if (!p || (p->Kind != kPortLine && p->Kind != kPortSTA)) continue;
-            TProgramNumberRow row;
-            row.Number = std::to_string(p->Number);
-            row.ProgramNumber = p->Line.ProgramNumber;
-            int line = -1;
-            try {
-                line = NumberToLineIndex(row.Number, model) - 1;
-            } catch (const EConvertError&) {
-            }
-            // The group is the line's own, not the port list's copy, which no decoder fills.
-            if (line >= 0 && line < static_cast<int>(data_->Lines.size())) {
-                const int group = data_->Lines[static_cast<std::size_t>(line)].GroupIndex;
-                if (group >= 0) row.Group = std::to_string(group + 10);
-            }
-            if (line >= 0 && data_->NamesList) row.Name = data_->NamesList->NameOf(TNameFile(TNameKind::Ports), line);
-            rows_.push_back(std::move(row));
-        }
+        rows_ = ShownRows(*data_, engine_->Identity.Model);
+        if (data_->AsStarted) started = ShownRows(*data_->AsStarted, engine_->Identity.Model);
     }
     const QSignalBlocker quiet(StringGrid1);
     StringGrid1->setRowCount(static_cast<int>(rows_.size()));
     const QBrush fixed = palette().button();
+    started_->Reset(StringGrid1->rowCount());
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
         const TProgramNumberRow& row = rows_[static_cast<std::size_t>(r)];
-        const std::string* texts[] = {&row.Number, &row.Group, &row.ProgramNumber, &row.Name};
+        const QStringList texts = RowTexts(row);
         for (int c = 0; c < kColumns; ++c) {
-            auto* item = new QTableWidgetItem(U(*texts[c]));
+            auto* item = new QTableWidgetItem(texts[c]);
             if (c < kProgramColumn) {
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setBackground(fixed);
             }
             StringGrid1->setItem(r, c, item);
         }
+        // The same line as started, wherever the port list put it then.
+        const auto same = std::find_if(started.begin(), started.end(),
+                                       [&](const TProgramNumberRow& s) { return s.Number == row.Number; });
+        if (same != started.end()) started_->SetRow(r, RowTexts(*same));
     }
     Search->Apply();
     Button1->setEnabled(false);
@@ -219,6 +242,7 @@ bool TPrgNumForm::Button1Click() {
     const QSignalBlocker quiet(StringGrid1);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         StringGrid1->item(r, kProgramColumn)->setText(U(rows[static_cast<std::size_t>(r)].ProgramNumber));
+    started_->MarkAll();
     if (stored) {
         rows_ = rows;
         Button1->setEnabled(false);

@@ -18,6 +18,7 @@ namespace stanset {
 
 class TMainClass;
 class TSearchField;
+class TStartedCells;
 class TUserInteraction;
 struct TDataStream;
 
@@ -69,6 +70,7 @@ private:
     std::vector<TProgramNumberRow> rows_;  // as shown
     int editedRow_ = -1;
     QPointer<QWidget> editor_;  // the cell editor open, if any
+    TStartedCells* started_ = nullptr;
     bool refused_ = false;      // the last closing's store was refused and nothing typed since
 };
 

@@ -120,6 +120,7 @@ TAllSLForm::TAllSLForm(TMainClass* engine, std::shared_ptr<TDataStream> data, QW
     for (int c = 0; c < kColumns; ++c) StringGrid1->setColumnWidth(c, kWidths[c]);
     StringGrid1->verticalHeader()->setDefaultSectionSize(20);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    started_ = new TStartedCells(StringGrid1);
 
     // The editors laid over a cell when it is opened.
     QWidget* over = StringGrid1->viewport();
@@ -224,6 +225,7 @@ void TAllSLForm::Button2Click() {
 
     // With no trunk the grid keeps one empty row.
     StringGrid1->setRowCount(std::max<int>(1, static_cast<int>(trunks.size())));
+    started_->Reset(StringGrid1->rowCount());
     shown_.assign(static_cast<std::size_t>(StringGrid1->rowCount()), std::vector<QString>(kColumns));
     for (int r = 0; r < StringGrid1->rowCount(); ++r)
         for (int c = 0; c < kColumns; ++c) {
@@ -233,25 +235,27 @@ void TAllSLForm::Button2Click() {
             StringGrid1->setItem(r, c, item);
         }
     for (std::size_t r = 0; r < trunks.size(); ++r) {
-        StringGrid1->item(static_cast<int>(r), kNumberColumn)->setText(QString::number(trunks[r]));
+        const int row = static_cast<int>(r);
+        StringGrid1->item(row, kNumberColumn)->setText(QString::number(trunks[r]));
         const int t = TrunkOfNumber(ctx_, trunks[r]);
-        if (t >= 0) FillRow(static_cast<int>(r), data_->Trunks[static_cast<std::size_t>(t)]);
-        for (int c = 0; c < kColumns; ++c)
-            shown_[r][static_cast<std::size_t>(c)] = StringGrid1->item(static_cast<int>(r), c)->text();
+        if (t >= 0) {
+            const QStringList texts = RowTexts(trunks[r], data_->Trunks[static_cast<std::size_t>(t)]);
+            for (int c = 0; c < kColumns; ++c) StringGrid1->item(row, c)->setText(texts[c]);
+            if (data_->AsStarted) started_->SetRow(row, RowTexts(trunks[r], data_->AsStarted->Trunks[static_cast<std::size_t>(t)]));
+        }
+        for (int c = 0; c < kColumns; ++c) shown_[r][static_cast<std::size_t>(c)] = StringGrid1->item(row, c)->text();
     }
     Search->Apply();
 }
 
-void TAllSLForm::FillRow(int row, const TSL& sl) {
-    auto set = [&](int column, const QString& text) { StringGrid1->item(row, column)->setText(text); };
-    for (int c = 1; c <= kLastFlagColumn; ++c) set(c, FlagText(sl.*kFlagColumns[c]));
-    if (!ctx_.GateB()) set(kPauseColumn, "-");
-    set(kMGDigitColumn, QString::number(sl.MGDigit));
-    set(kSLTypeColumn, QString::number(sl.SLType));
-    set(kAutoDialColumn, U(sl.AutoDial));
-    set(kDayColumn, OptionalText(sl.DayTable));
-    set(kNightColumn, OptionalText(sl.NightTable));
-    set(kBlockColumn, OptionalText(sl.BlockedWith));
+QStringList TAllSLForm::RowTexts(int number, const TSL& sl) const {
+    QStringList texts;
+    texts << QString::number(number);
+    for (int c = 1; c <= kLastFlagColumn; ++c) texts << FlagText(sl.*kFlagColumns[c]);
+    if (!ctx_.GateB()) texts[kPauseColumn] = "-";
+    texts << QString::number(sl.MGDigit) << QString::number(sl.SLType) << U(sl.AutoDial) << OptionalText(sl.DayTable)
+          << OptionalText(sl.NightTable) << OptionalText(sl.BlockedWith);
+    return texts;
 }
 
 void TAllSLForm::ShowOver(QWidget* editor) {

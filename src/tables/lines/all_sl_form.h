@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ namespace stanset {
 
 class TMainClass;
 class TSearchField;
+class TStartedCells;
 class TUserInteraction;
 struct TDataStream;
 
@@ -82,7 +84,8 @@ public:
     void done(int result) override;
 
 private:
-    void FillRow(int row, const TSL& sl);
+    // A trunk's row as the grid shows it.
+    QStringList RowTexts(int number, const TSL& sl) const;
     // Several rows selected: the column's new text into each of them through the trunk
     // rules, all stored or none (the refusals told). False for one row, left to the cell.
     bool ApplyToSelectedRows(int column, const QString& text);
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<TUserInteraction> boxes_;
     TEditContext ctx_;
     std::vector<std::vector<QString>> shown_;  // each row's cells as filled
+    TStartedCells* started_ = nullptr;
 };
 
 }  // namespace stanset
