@@ -42,6 +42,7 @@ THistory::TState THistory::Take(const TMainClass& e, const TDataStream& d) {
 void THistory::Start(const TMainClass& e, const TDataStream& d) {
     current_ = Take(e, d);
     start_ = current_.tables;
+    startNames_ = current_.names;
     steps_.clear();
     done_ = 0;
     started_ = true;
@@ -52,7 +53,10 @@ std::shared_ptr<const TDataStream> THistory::StartModel(const TMainClass& e, con
     for (int t = 0; t < kTableCount; ++t) tables[t] = &start_[t];
     TScratchEngine scratch(e);
     scratch.Decode(e, tables, d);
-    return scratch.TakeData();
+    std::shared_ptr<TDataStream> model = scratch.TakeData();
+    // The names as they were then, not the live ones that stores change.
+    if (startNames_) model->NamesList = std::make_shared<TNamesList>(startNames_->InMemory());
+    return model;
 }
 
 bool THistory::Record(const TMainClass& e, const TDataStream& d, std::string what) {

@@ -18,7 +18,7 @@ public:
 
     // A read or a load: what is held now is where the history starts; earlier steps go.
     void Start(const TMainClass& e, const TDataStream& d);
-    // The tables as the start left them, decoded anew.
+    // The tables and names as the start left them, decoded anew.
     std::shared_ptr<const TDataStream> StartModel(const TMainClass& e, const TDataStream& d) const;
     // After a store: the tables and names that differ from the end of the last step become
     // one step, named what (empty: after the tables it touched); the steps undone go. False
@@ -61,6 +61,7 @@ private:
 
     TState current_;
     std::array<TTableImage, kTableCount> start_;
+    std::optional<TNamesList> startNames_;
     std::deque<TStep> steps_;
     std::size_t done_ = 0;  // the steps that can be undone are the first done_
     bool started_ = false;

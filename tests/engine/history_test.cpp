@@ -90,6 +90,8 @@ TEST_F(HistoryTest, NamesFilesComeBackByteForByte) {
     ASSERT_TRUE(history.Record(e, d));
     const std::string after = Bytes(path);
     ASSERT_NE(after, before);
+    EXPECT_EQ(history.StartModel(e, d)->NamesList->NameOf(TNameFile(TNameKind::Ports), 4), "")
+        << "the start keeps its own names";
 
     history.Undo(e, d);
     EXPECT_EQ(Bytes(path), before);
