@@ -66,10 +66,14 @@ void TakeScreenshots(stanset::TMainForm& form, const QDir& dir) {
     form.ReadFromFilePanel().Panel->hide();
 
     for (QMenu* menu : form.menuBar()->findChildren<QMenu*>()) {
-        if (menu->title().trimmed() != QString::fromUtf8("ГГС, СТА, Домофоны")) continue;
+        const QString title = menu->title().trimmed();
+        const char* file = title == QString::fromUtf8("ГГС, СТА, Домофоны") ? "menu_phones.png"
+                           : title == QString::fromUtf8("Правка")          ? "menu_edit.png"
+                                                                            : nullptr;
+        if (!file) continue;
         form.UpdateMenu(menu);
         menu->popup(form.mapToGlobal(QPoint(200, 20)));
-        Save(menu, dir, "menu_phones.png");
+        Save(menu, dir, file);
         menu->hide();
     }
 

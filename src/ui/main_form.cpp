@@ -398,7 +398,7 @@ void TMainForm::BuildMenus() {
     }
     for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 
-    auto* edit = new QMenu(U("Правка        "), this);
+    auto* edit = new QMenu(U("Правка        "), menuBar());
     menuBar()->insertMenu(menus_[1]->menuAction(), edit);
     undo_ = edit->addAction(U("Отменить"));
     undo_->setObjectName("UndoItem");
