@@ -8,7 +8,7 @@
 namespace stanset {
 
 std::string UserWorkDir() {
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // XDG base directories ignore a relative XDG_DATA_HOME.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         return std::string(data) + "/stanset";
     std::string home;
